@@ -1,0 +1,692 @@
+#include "game/PlatformError.h"
+#include "store/Registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <climits>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+
+namespace
+{
+
+const QString Key = QStringLiteral("Software\\Brelkon");
+
+// A hive holding the key and nothing else, exactly as it is written.
+const QByteArray Header = R"(REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Brelkon]
+)";
+
+// How many values each of the two concurrent writers stores.
+constexpr int WriterValues = 200;
+
+// The text of the failure that action raises, or an empty string when it raises none.
+QString failureOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const EPlatformError &error) {
+        return error.text();
+    }
+    return QString();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
+           file.write(bytes) == bytes.size();
+}
+
+QByteArray hiveBytes()
+{
+    return readFile(TRegistry::HivePath());
+}
+
+// While it lives, no file of this process may grow beyond the given size, as on a full disk.
+// Root is bound by this limit too, unlike by permission bits.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &Old);
+        rlimit limit = Old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        // A write past the limit would otherwise kill the process.
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &Old);
+        std::signal(SIGXFSZ, OldHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit &) = delete;
+    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
+
+private:
+    rlimit Old;
+    void (*OldHandler)(int);
+};
+
+} // namespace
+
+class TestRegistry : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> ConfigDir;
+
+private slots:
+    void init()
+    {
+        ConfigDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(ConfigDir->isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigDir->path()));
+        QCOMPARE(TRegistry::HivePath(), ConfigDir->filePath("sdvigunki/registry.reg"));
+    }
+
+    void cleanup() { ConfigDir.reset(); }
+
+    void readOperations_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // the line of the value in the key
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("string");
+        QTest::addColumn<QString>("stringError");
+        QTest::addColumn<int>("integer");
+        QTest::addColumn<QString>("integerError");
+
+        const QString invalid = QStringLiteral("Invalid data type for 'V'");
+        const QString noData = QStringLiteral("Failed to get data for 'V'");
+        QTest::newRow("REG_SZ") << QByteArray(R"("V"="Ulmeno")") << true << true << "Ulmeno"
+                                << "" << 0 << noData;
+        QTest::newRow("REG_SZ of 3 bytes") << QByteArray(R"("V"="ab")") << true << true << "ab"
+                                           << "" << 0 << invalid;
+        QTest::newRow("empty REG_SZ") << QByteArray(R"("V"="")") << true << true << ""
+                                      << "" << 0 << invalid;
+        QTest::newRow("REG_SZ of zero length") << QByteArray(R"("V"=hex(1):)") << true << true << ""
+                                               << "" << 0 << invalid;
+        QTest::newRow("REG_SZ without its zero")
+            << QByteArray(R"("V"=hex(1):61,62)") << true << true << "ab"
+            << "" << 0 << invalid;
+        QTest::newRow("REG_SZ with an embedded zero")
+            << QByteArray(R"("V"=hex(1):61,00,62,00)") << true << true << "a"
+            << "" << 0 << invalid;
+        QTest::newRow("REG_EXPAND_SZ, not expanded")
+            << QByteArray(R"("V"=hex(2):25,48,4f,4d,45,25,00)") << true << true << "%HOME%"
+            << "" << 0 << noData;
+        QTest::newRow("REG_EXPAND_SZ of 4 bytes")
+            << QByteArray(R"("V"=hex(2):25,41,25,00)") << true << true << "%A%"
+            << "" << 0 << invalid;
+        QTest::newRow("REG_DWORD")
+            << QByteArray(R"("V"=dword:0000001d)") << true << true << "" << invalid << 29 << "";
+        QTest::newRow("negative REG_DWORD")
+            << QByteArray(R"("V"=dword:ffffffff)") << true << true << "" << invalid << -1 << "";
+        QTest::newRow("lowest REG_DWORD") << QByteArray(R"("V"=dword:80000000)") << true << true
+                                          << "" << invalid << INT_MIN << "";
+        QTest::newRow("REG_DWORD of 2 bytes")
+            << QByteArray(R"("V"=hex(4):1d,01)") << true << true << "" << invalid << 0x11d << "";
+        QTest::newRow("REG_DWORD of zero length")
+            << QByteArray(R"("V"=hex(4):)") << true << true << ""
+            << "" << 0 << "";
+        QTest::newRow("REG_DWORD of 8 bytes") << QByteArray(R"("V"=hex(4):01,00,00,00,00,00,00,00)")
+                                              << true << true << "" << invalid << 0 << noData;
+        QTest::newRow("REG_BINARY of 2 bytes")
+            << QByteArray(R"("V"=hex:01,02)") << true << true << "" << invalid << 0 << invalid;
+        QTest::newRow("REG_BINARY of 8 bytes") << QByteArray(R"("V"=hex:01,02,03,04,05,06,07,08)")
+                                               << true << true << "" << invalid << 0 << noData;
+        QTest::newRow("REG_BINARY of zero length")
+            << QByteArray(R"("V"=hex:)") << true << true << ""
+            << "" << 0 << invalid;
+        QTest::newRow("REG_MULTI_SZ") << QByteArray(R"("V"=hex(7):61,00,00)") << true << true << ""
+                                      << invalid << 0 << invalid;
+        QTest::newRow("missing value") << QByteArray(R"("Other"="x")") << true << false << ""
+                                       << "" << 0 << noData;
+        QTest::newRow("only a default value") << QByteArray(R"(@="x")") << true << false << ""
+                                              << "" << 0 << noData;
+        QTest::newRow("no open key") << QByteArray(R"("V"=dword:00000001)") << false << false << ""
+                                     << "" << 0 << noData;
+    }
+
+    void readOperations()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, open);
+        QFETCH(bool, exists);
+        QFETCH(QString, string);
+        QFETCH(QString, stringError);
+        QFETCH(int, integer);
+        QFETCH(QString, integerError);
+
+        QVERIFY(writeFile(TRegistry::HivePath(), Header + value + '\n'));
+        const QByteArray before = hiveBytes();
+        TRegistry registry;
+        if (open)
+            QVERIFY(registry.OpenKey(Key, false));
+
+        QCOMPARE(registry.ValueExists("V"), exists);
+        QString text;
+        QCOMPARE(failureOf([&] { text = registry.ReadString("V"); }), stringError);
+        QCOMPARE(text, string);
+        int number = 0;
+        QCOMPARE(failureOf([&] { number = registry.ReadInteger("V"); }), integerError);
+        QCOMPARE(number, integer);
+        QCOMPARE(hiveBytes(), before); // reading never writes
+    }
+
+    void namesIgnoreAsciiCaseOnly()
+    {
+        QVERIFY(writeFile(TRegistry::HivePath(),
+                          Header + "\"Pos1Xod\"=dword:0000001d\n\"Имя\"=\"a\"\n"));
+        TRegistry registry;
+        QVERIFY(registry.OpenKey("SOFTWARE\\brelkon", false));
+        QCOMPARE(registry.ReadInteger("POS1XOD"), 29);
+        QVERIFY(registry.ValueExists(QStringLiteral("Имя")));
+        QVERIFY(!registry.ValueExists(QStringLiteral("ИМЯ")));
+
+        // Names keep the case they were first written with.
+        registry.WriteInteger("pos1xod", 30);
+        QVERIFY(registry.OpenKey("software\\BRELKON\\Sub", true));
+        QCOMPARE(hiveBytes(), Header + R"("Pos1Xod"=dword:0000001e
+"Имя"="a"
+
+[HKEY_LOCAL_MACHINE\Software\Brelkon\Sub]
+)");
+    }
+
+    void writeReplacesAnyType()
+    {
+        QVERIFY(writeFile(TRegistry::HivePath(), Header + R"("A"=hex:01,02,03,04,05,06,07,08
+"B"="text"
+"C"=dword:00000001
+)"));
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, false));
+        registry.WriteInteger("B", -2);
+        registry.WriteString("C", "x");
+        registry.WriteString("A", "");
+        registry.WriteInteger("D", 5);
+
+        QCOMPARE(hiveBytes(), Header + R"("A"=""
+"B"=dword:fffffffe
+"C"="x"
+"D"=dword:00000005
+)");
+        QVERIFY(registry.ValueExists("A"));
+        QCOMPARE(registry.ReadString("A"), "");
+        QCOMPARE(registry.ReadInteger("B"), -2);
+        QCOMPARE(registry.ReadString("C"), "x");
+    }
+
+    void stringRoundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("line"); // as written; empty when not worth spelling out
+
+        // Lines with escaped or unpaired quotes are plain literals: moc misreads such raw strings.
+
+        QTest::newRow("plain") << "S"
+                               << "Ulmeno" << QByteArray(R"("S"="Ulmeno")");
+        QTest::newRow("empty") << "S"
+                               << "" << QByteArray(R"("S"="")");
+        QTest::newRow("backslashes") << "S"
+                                     << R"(C:\Games\)" << QByteArray(R"("S"="C:\\Games\\")");
+        QTest::newRow("lone backslash") << "S"
+                                        << R"(\)" << QByteArray(R"("S"="\\")");
+        QTest::newRow("quotes") << "S"
+                                << R"(say "hi")" << QByteArray("\"S\"=\"say \\\"hi\\\"\"");
+        QTest::newRow("escaped quote at the end") << "S"
+                                                  << R"(a\")" << QByteArray("\"S\"=\"a\\\\\\\"\"");
+        QTest::newRow("outer spaces") << "S"
+                                      << "  a  " << QByteArray(R"("S"="  a  ")");
+        QTest::newRow("looks like syntax")
+            << "S"
+            << R"(;[x]="y"=hex:00)" << QByteArray("\"S\"=\";[x]=\\\"y\\\"=hex:00\"");
+        QTest::newRow("Cyrillic") << "S"
+                                  << "Сдвигунки" << QByteArray(R"("S"="Сдвигунки")");
+        QTest::newRow("newline") << "S"
+                                 << "a\nb" << QByteArray(R"("S"=hex(1):61,0a,62,00)");
+        QTest::newRow("carriage return") << "S"
+                                         << "a\r" << QByteArray(R"("S"=hex(1):61,0d,00)");
+        QTest::newRow("long text over several lines")
+            << "S" << QString(100, u'x') + "\nСдвигунки\n" + QString(100, u'y') << QByteArray();
+        QTest::newRow("awkward name") << "a\"b\\c"
+                                      << "v" << QByteArray("\"a\\\"b\\\\c\"=\"v\"");
+        QTest::newRow("Cyrillic name") << "Имя"
+                                       << "v" << QByteArray(R"("Имя"="v")");
+        QTest::newRow("default value") << ""
+                                       << "v" << QByteArray(R"(@="v")");
+        QTest::newRow("named @") << "@"
+                                 << "v" << QByteArray(R"("@"="v")");
+    }
+
+    void stringRoundTrip()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, line);
+
+        TRegistry writer;
+        QVERIFY(writer.OpenKey(Key, true));
+        writer.WriteString(name, text);
+        if (!line.isEmpty())
+            QCOMPARE(hiveBytes(), Header + line + '\n');
+
+        TRegistry reader;
+        QVERIFY(reader.OpenKey(Key, false));
+        QCOMPARE(reader.ReadString(name), text);
+    }
+
+    void integerRoundTrip_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QByteArray>("line");
+
+        QTest::newRow("zero") << 0 << QByteArray(R"("N"=dword:00000000)");
+        QTest::newRow("29") << 29 << QByteArray(R"("N"=dword:0000001d)");
+        QTest::newRow("-1") << -1 << QByteArray(R"("N"=dword:ffffffff)");
+        QTest::newRow("lowest") << INT_MIN << QByteArray(R"("N"=dword:80000000)");
+        QTest::newRow("highest") << INT_MAX << QByteArray(R"("N"=dword:7fffffff)");
+    }
+
+    void integerRoundTrip()
+    {
+        QFETCH(int, number);
+        QFETCH(QByteArray, line);
+
+        TRegistry writer;
+        QVERIFY(writer.OpenKey(Key, true));
+        writer.WriteInteger("N", number);
+        QCOMPARE(hiveBytes(), Header + line + '\n');
+
+        TRegistry reader;
+        QVERIFY(reader.OpenKey(Key, false));
+        QCOMPARE(reader.ReadInteger("N"), number);
+    }
+
+    // Values the program never writes itself keep every byte when the hive is saved again.
+    void foreignValuesSurviveASave_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+
+        QTest::newRow("REG_SZ with an embedded zero") << QByteArray(R"("S"=hex(1):61,00,62,00)");
+        QTest::newRow("REG_SZ without its zero") << QByteArray(R"("S"=hex(1):61,62)");
+        QTest::newRow("REG_SZ with two zeros") << QByteArray(R"("S"=hex(1):61,00,00)");
+        QTest::newRow("REG_SZ of zero length") << QByteArray(R"("S"=hex(1):)");
+        QTest::newRow("REG_SZ not UTF-8") << QByteArray(R"("S"=hex(1):ff,fe,00)");
+        QTest::newRow("REG_SZ with a line break") << QByteArray(R"("S"=hex(1):61,0a,00)");
+        QTest::newRow("REG_EXPAND_SZ") << QByteArray(R"("E"=hex(2):25,41,25,00)");
+        QTest::newRow("REG_DWORD of 1 byte") << QByteArray(R"("D"=hex(4):1d)");
+        QTest::newRow("REG_DWORD of 5 bytes") << QByteArray(R"("D"=hex(4):01,02,03,04,05)");
+        QTest::newRow("empty REG_BINARY") << QByteArray(R"("B"=hex:)");
+        QTest::newRow("REG_MULTI_SZ") << QByteArray(R"("M"=hex(7):61,00,00)");
+        QTest::newRow("REG_QWORD") << QByteArray(R"("Q"=hex(b):01,00,00,00,00,00,00,00)");
+        QTest::newRow("REG_NONE") << QByteArray(R"("N"=hex(0):ff)");
+        QTest::newRow("default value") << QByteArray(R"(@="default")");
+    }
+
+    void foreignValuesSurviveASave()
+    {
+        QFETCH(QByteArray, line);
+
+        QVERIFY(writeFile(TRegistry::HivePath(), Header + line + '\n'));
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, false));
+        registry.WriteInteger("Zz", 1);
+        QCOMPARE(hiveBytes(), Header + line + "\n\"Zz\"=dword:00000001\n");
+    }
+
+    // The hive as regedit writes it, and as a person edits it.
+    void handWrittenHive()
+    {
+        QVERIFY(
+            writeFile(TRegistry::HivePath(),
+                      "\xEF\xBB\xBFREGEDIT4\r\n"
+                      "\r\n"
+                      "; the game's settings\r\n"
+                      "[hkey_local_machine\\SOFTWARE\\Brelkon]\r\n"
+                      "@=\"default\"\r\n"
+                      "\"Long\"=hex(1):d0,a1,d0,b4,d0,b2,d0,b8,d0,b3,d1,83,d0,bd,d0,ba,d0,b8,2c,"
+                      "20,\\\r\n"
+                      "  d0,bf,d1,80,d0,b8,d0,b2,d0,b5,d1,82,00\r\n"
+                      "  ; an indented comment\r\n"
+                      "\"Xod\"=DWORD:0000001D\r\n"
+                      "\"Path\"=\"C:\\\\Games\\\\\"\r\n"
+                      "\r\n"
+                      "[HKEY_LOCAL_MACHINE\\Software\\Brelkon\\Sub]\r\n"
+                      "\"Bytes\"=hex:\\\r\n"
+                      "  01,02\r\n"
+                      "\r\n"
+                      "[HKEY_LOCAL_MACHINE\\Software\\brelkon]\r\n"
+                      "\"Late\"=dword:2a\r\n"
+                      "\"xod\"=dword:0000001e\r\n"));
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, false));
+        QCOMPARE(registry.ReadString(""), "default");
+        QCOMPARE(registry.ReadString("Long"), QStringLiteral("Сдвигунки, привет"));
+        QCOMPARE(registry.ReadInteger("Xod"), 30); // the later line wins
+        QCOMPARE(registry.ReadString("Path"), R"(C:\Games\)");
+        QCOMPARE(registry.ReadInteger("Late"), 42);
+
+        QVERIFY(registry.OpenKey("Software\\Brelkon\\Sub", false));
+        registry.WriteInteger("New", 1);
+        QCOMPARE(hiveBytes(), R"(REGEDIT4
+
+[hkey_local_machine\SOFTWARE\Brelkon]
+@="default"
+"Long"="Сдвигунки, привет"
+"Xod"=dword:0000001e
+"Path"="C:\\Games\\"
+"Late"=dword:0000002a
+
+[hkey_local_machine\SOFTWARE\Brelkon\Sub]
+"Bytes"=hex:01,02
+"New"=dword:00000001
+)");
+    }
+
+    void emptyHive_data()
+    {
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<QByteArray>("text");
+
+        QTest::newRow("no file") << false << QByteArray();
+        QTest::newRow("empty file") << true << QByteArray();
+        QTest::newRow("blank lines") << true << QByteArray("\n \r\n");
+        QTest::newRow("header only") << true << QByteArray("REGEDIT4\n");
+        QTest::newRow("byte order mark and header") << true << QByteArray("\xEF\xBB\xBFREGEDIT4");
+    }
+
+    void emptyHive()
+    {
+        QFETCH(bool, fileExists);
+        QFETCH(QByteArray, text);
+
+        if (fileExists)
+            QVERIFY(writeFile(TRegistry::HivePath(), text));
+        TRegistry registry;
+        QVERIFY(!registry.OpenKey(Key, false));
+        QVERIFY(!registry.DeleteKey(Key));
+        QCOMPARE(QFile::exists(TRegistry::HivePath()), fileExists);
+        QCOMPARE(hiveBytes(), text);
+
+        QVERIFY(registry.OpenKey(Key, true));
+        QCOMPARE(hiveBytes(), Header);
+    }
+
+    void openKey()
+    {
+        TRegistry registry;
+        QCOMPARE(failureOf([&] { registry.WriteString("X", "1"); }), "Failed to set data for 'X'");
+        QVERIFY(!QDir(ConfigDir->path()).exists("sdvigunki"));
+
+        // Opening a key that is there writes nothing.
+        QVERIFY(writeFile(TRegistry::HivePath(), Header + "; kept only while nobody writes\n"));
+        QVERIFY(registry.OpenKey(Key, true));
+        QCOMPARE(hiveBytes(), Header + "; kept only while nobody writes\n");
+        registry.WriteString("X", "1");
+
+        // After a failed open no key is open.
+        QVERIFY(!registry.OpenKey("Software\\Missing", false));
+        QVERIFY(!registry.ValueExists("X"));
+        QCOMPARE(failureOf([&] { registry.WriteString("X", "2"); }), "Failed to set data for 'X'");
+        QVERIFY(registry.OpenKey(Key, false));
+        QCOMPARE(registry.ReadString("X"), "1");
+        registry.CloseKey();
+        QVERIFY(!registry.ValueExists("X"));
+
+        // Paths with an empty name in them are no keys.
+        const QByteArray before = hiveBytes();
+        for (const QString path : {"", "\\Software", "Software\\", "Software\\\\Brelkon"}) {
+            QVERIFY2(!registry.OpenKey(path, true), qPrintable(path));
+            QVERIFY2(!registry.DeleteKey(path), qPrintable(path));
+        }
+        QCOMPARE(hiveBytes(), before);
+    }
+
+    void subkeysAndDeleteKey()
+    {
+        TRegistry registry;
+        QVERIFY(registry.OpenKey("Software\\Brelkon\\A\\B", true));
+        registry.WriteInteger("Deep", 1);
+        QVERIFY(registry.OpenKey("Software\\Brelkon\\C", true));
+        QVERIFY(registry.OpenKey(Key, true));
+        registry.WriteString("InstDir", "/x/");
+        QVERIFY(registry.OpenKey("Software\\Other", true));
+        registry.WriteString("Keep", "yes");
+        QCOMPARE(hiveBytes(), R"(REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Brelkon]
+"InstDir"="/x/"
+
+[HKEY_LOCAL_MACHINE\Software\Brelkon\A\B]
+"Deep"=dword:00000001
+
+[HKEY_LOCAL_MACHINE\Software\Brelkon\C]
+
+[HKEY_LOCAL_MACHINE\Software\Other]
+"Keep"="yes"
+)");
+
+        QVERIFY(registry.DeleteKey("SOFTWARE\\brelkon"));
+        QCOMPARE(hiveBytes(), R"(REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Other]
+"Keep"="yes"
+)");
+        QVERIFY(!registry.OpenKey("Software\\Brelkon\\A\\B", false));
+        QVERIFY(!registry.OpenKey(Key, false));
+        QVERIFY(registry.OpenKey("Software\\Other", false));
+        QCOMPARE(registry.ReadString("Keep"), "yes");
+
+        QVERIFY(!registry.DeleteKey(Key));
+        QVERIFY(registry.DeleteKey("Software\\Other"));
+        // The parent stays, now as an empty key.
+        QCOMPARE(hiveBytes(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software]\n");
+        QVERIFY(registry.OpenKey("Software", false));
+    }
+
+    // Nothing is cached: each operation sees what other accessors and processes did last.
+    void changesFromOutside()
+    {
+        TRegistry mine;
+        QVERIFY(mine.OpenKey(Key, true));
+        mine.WriteString("A", "1");
+        QVERIFY(writeFile(TRegistry::HivePath(), Header + "\"A\"=\"2\"\n"));
+        QCOMPARE(mine.ReadString("A"), "2");
+
+        TRegistry other;
+        QVERIFY(other.DeleteKey(Key));
+        QVERIFY(!mine.ValueExists("A"));
+        QCOMPARE(mine.ReadString("A"), "");
+        QCOMPARE(failureOf([&] { mine.ReadInteger("A"); }), "Failed to get data for 'A'");
+        QCOMPARE(failureOf([&] { mine.WriteString("A", "3"); }), "Failed to set data for 'A'");
+        QCOMPARE(failureOf([&] { mine.WriteInteger("A", 3); }), "Failed to set data for 'A'");
+        QVERIFY(!other.OpenKey(Key, false)); // the failed writes did not bring it back
+    }
+
+    void damaged_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+
+        QTest::newRow("no header") << QByteArray("[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n") << 1;
+        QTest::newRow("comment before the header") << QByteArray("; x\nREGEDIT4\n") << 1;
+        QTest::newRow("version 5 header")
+            << QByteArray("Windows Registry Editor Version 5.00\n") << 1;
+        QTest::newRow("wrong header after blank lines") << QByteArray("\n\nREGEDIT 4\n") << 3;
+        QTest::newRow("other root")
+            << QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n") << 3;
+        QTest::newRow("key deletion") << Header + "[-HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n" << 4;
+        QTest::newRow("empty key name") << Header + "[HKEY_LOCAL_MACHINE\\Software\\\\Brelkon]\n"
+                                        << 4;
+        QTest::newRow("unclosed section") << Header + "[HKEY_LOCAL_MACHINE\\Software\n" << 4;
+        QTest::newRow("value before any section") << QByteArray("REGEDIT4\n\"A\"=\"b\"\n") << 2;
+        QTest::newRow("unknown escape") << Header + R"("A"="a\nb")" << 4;
+        // Unpaired quotes as plain literals: moc misreads such raw strings.
+        QTest::newRow("unterminated string") << Header + "\"A\"=\"abc" + "\n" << 4;
+        QTest::newRow("unterminated name") << Header + "\"A=dword:00000001" << 4;
+        QTest::newRow("text after the string") << Header + R"("A"="b" ;x)" << 4;
+        QTest::newRow("no equals sign") << Header + R"("A" "b")" << 4;
+        QTest::newRow("value deletion") << Header + R"("A"=-)" << 4;
+        QTest::newRow("unknown type") << Header + R"("A"=string:abc)" << 4;
+        QTest::newRow("dword of 9 digits") << Header + R"("A"=dword:000000001)" << 4;
+        QTest::newRow("dword with 0x") << Header + R"("A"=dword:0x1f)" << 4;
+        QTest::newRow("negative dword") << Header + R"("A"=dword:-1)" << 4;
+        QTest::newRow("empty dword") << Header + R"("A"=dword:)" << 4;
+        QTest::newRow("bad hex digit") << Header + R"("A"=hex:0g)" << 4;
+        QTest::newRow("hex byte of 3 digits") << Header + R"("A"=hex:100)" << 4;
+        QTest::newRow("missing byte") << Header + R"("A"=hex:01,,02)" << 4;
+        QTest::newRow("trailing comma") << Header + R"("A"=hex:01,)" << 4;
+        QTest::newRow("bad type number") << Header + R"("A"=hex(z):00)" << 4;
+        QTest::newRow("empty type number") << Header + R"("A"=hex():00)" << 4;
+        QTest::newRow("bad byte on a continuation line") << Header + "\"A\"=hex:01,\\\n  02,zz\n"
+                                                         << 5;
+        QTest::newRow("continued past the end") << Header + "\"A\"=hex:01,\\" << 4;
+        QTest::newRow("continued by a blank line") << Header + "\"A\"=hex:01,\\\n\n" << 5;
+        QTest::newRow("garbage after good lines") << Header + "\"A\"=\"b\"\n\n; fine\nhello\n" << 7;
+        QTest::newRow("not UTF-8") << Header + "\"A\"=\"\xff\"\n" << 4;
+        QTest::newRow("first damage counts") << Header + "x\n[HKEY_CURRENT_USER]\n" << 4;
+    }
+
+    void damaged()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, true)); // while the hive was still good
+        QVERIFY(writeFile(TRegistry::HivePath(), text));
+
+        const QString damaged = QStringLiteral("Settings file %1 is damaged at line %2")
+                                    .arg(ConfigDir->filePath("sdvigunki/registry.reg"))
+                                    .arg(line);
+        QCOMPARE(failureOf([&] { registry.ValueExists("A"); }), damaged);
+        QCOMPARE(failureOf([&] { registry.ReadString("A"); }), damaged);
+        QCOMPARE(failureOf([&] { registry.ReadInteger("A"); }), damaged);
+        QCOMPARE(failureOf([&] { registry.WriteString("A", "b"); }), damaged);
+        QCOMPARE(failureOf([&] { registry.WriteInteger("A", 1); }), damaged);
+        QCOMPARE(failureOf([&] { registry.OpenKey(Key, false); }), damaged);
+        QCOMPARE(failureOf([&] { registry.OpenKey("Software\\New", true); }), damaged);
+        QCOMPARE(hiveBytes(), text);
+
+        // Deleting the key puts the damaged file aside, replacing an older one.
+        const QString aside = TRegistry::HivePath() + ".damaged";
+        QVERIFY(writeFile(aside, "older"));
+        QVERIFY(registry.DeleteKey(Key));
+        QVERIFY(!QFile::exists(TRegistry::HivePath()));
+        QCOMPARE(readFile(aside), text);
+        QVERIFY(registry.OpenKey(Key, true));
+        QCOMPARE(hiveBytes(), Header);
+    }
+
+    void folderCannotBeCreated()
+    {
+        const QString blocker = ConfigDir->filePath("sdvigunki");
+        QVERIFY(writeFile(blocker, "not a folder"));
+        TRegistry registry;
+        QVERIFY(!registry.OpenKey(Key, true));
+        QCOMPARE(failureOf([&] { registry.WriteString("X", "1"); }), "Failed to set data for 'X'");
+        QVERIFY(!registry.DeleteKey(Key));
+        QCOMPARE(readFile(blocker), "not a folder");
+    }
+
+    void diskFull()
+    {
+        const QByteArray before = Header + "\"Pad\"=\"" + QByteArray(300, 'p') + "\"\n";
+        QVERIFY(writeFile(TRegistry::HivePath(), before));
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, false));
+        {
+            const TFileSizeLimit full(before.size());
+            QCOMPARE(failureOf([&] { registry.WriteString("X", "1"); }),
+                     "Failed to set data for 'X'");
+            QCOMPARE(failureOf([&] { registry.WriteInteger("Y", 1); }),
+                     "Failed to set data for 'Y'");
+            QVERIFY(!registry.OpenKey("Software\\Brelkon\\Sub", true));
+        }
+        QCOMPARE(hiveBytes(), before);
+        // Neither a temporary file nor the lock is left behind.
+        QCOMPARE(QFileInfo(TRegistry::HivePath())
+                     .dir()
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"registry.reg"});
+    }
+
+    // Two copies of the program writing at once lose none of each other's values.
+    void twoWritersLoseNothing()
+    {
+        QProcess first, second;
+        first.start(QCoreApplication::applicationFilePath(), {"--write-values", "First"});
+        second.start(QCoreApplication::applicationFilePath(), {"--write-values", "Second"});
+        for (QProcess *writer : {&first, &second}) {
+            QVERIFY(writer->waitForFinished(-1));
+            QVERIFY2(writer->exitStatus() == QProcess::NormalExit && writer->exitCode() == 0,
+                     writer->readAllStandardError().constData());
+        }
+
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, false));
+        for (const QString prefix : {"First", "Second"})
+            for (int i = 0; i < WriterValues; ++i) {
+                const QString name = prefix + QString::number(i);
+                QVERIFY2(registry.ValueExists(name), qPrintable(name + " was lost"));
+                QCOMPARE(registry.ReadInteger(name), i);
+            }
+    }
+};
+
+namespace
+{
+
+// One of the writers of twoWritersLoseNothing, each value through an accessor of its own as the
+// program's handlers use them.
+int writeValues(const QString &prefix)
+{
+    try {
+        for (int i = 0; i < WriterValues; ++i) {
+            TRegistry registry;
+            if (!registry.OpenKey(Key, true)) {
+                qCritical("Cannot open the key");
+                return 1;
+            }
+            registry.WriteInteger(prefix + QString::number(i), i);
+        }
+    } catch (const EPlatformError &error) {
+        qCritical("%s", qPrintable(error.text()));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--write-values") == 0)
+        return writeValues(QString::fromLocal8Bit(argv[2]));
+    TestRegistry test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_registry.moc"
