@@ -1,0 +1,162 @@
+// Writes the win picture gameover.png and the program icons icon.png, icon-16.png .. icon-128.png.
+// make_resources.sh turns gameover.png into the JPEG the game uses.
+
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <cstdio>
+
+namespace
+{
+
+// Tile colours shared with make_skin.
+const QColor WoodLight(240, 204, 150);
+const QColor WoodDark(212, 160, 98);
+const QColor Hollow(105, 68, 38);
+const QColor Ink(80, 40, 15);
+
+// One box-blur pass along rows (or columns) of a premultiplied image.
+void boxBlur(QImage &img, int radius, bool vertical)
+{
+    const int w = img.width(), h = img.height();
+    const int lines = vertical ? w : h, length = vertical ? h : w;
+    QImage src = img.copy();
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](QImage &i, int k) -> QRgb & {
+            const int x = vertical ? line : k, y = vertical ? k : line;
+            return reinterpret_cast<QRgb *>(i.scanLine(y))[x];
+        };
+        for (int k = 0; k < length; ++k) {
+            int a = 0, r = 0, g = 0, b = 0, n = 0;
+            for (int d = -radius; d <= radius; ++d) {
+                const int j = k + d;
+                if (j < 0 || j >= length)
+                    continue;
+                const QRgb c = at(src, j);
+                a += qAlpha(c), r += qRed(c), g += qGreen(c), b += qBlue(c), ++n;
+            }
+            at(img, k) = qRgba(r / n, g / n, b / n, a / n);
+        }
+    }
+}
+
+// Three box passes each way come close to a gaussian blur.
+QImage blurred(const QImage &img, int radius)
+{
+    QImage out = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlur(out, radius, false);
+        boxBlur(out, radius, true);
+    }
+    return out;
+}
+
+QImage gameOver()
+{
+    constexpr int Size = 280;
+    QImage img(Size, Size, QImage::Format_RGB32);
+    QPainter p(&img);
+    QRadialGradient field(Size / 2, Size / 2, Size * 0.75);
+    field.setColorAt(0, QColor(110, 50, 150));
+    field.setColorAt(1, QColor(55, 20, 85));
+    p.fillRect(img.rect(), field);
+
+    QImage letters(Size, Size, QImage::Format_ARGB32_Premultiplied);
+    letters.fill(Qt::transparent);
+    {
+        QPainter t(&letters);
+        QFont font("DejaVu Sans");
+        font.setBold(true);
+        font.setPixelSize(84);
+        t.setFont(font);
+        t.setPen(QColor(150, 215, 255));
+        t.drawText(QRect(0, 24, Size, 116), Qt::AlignCenter, "GAME");
+        t.drawText(QRect(0, 140, Size, 116), Qt::AlignCenter, "OVER");
+    }
+    // A wide halo under softly blurred letters gives the glow.
+    const QImage halo = blurred(letters, 9);
+    p.drawImage(0, 0, halo);
+    p.drawImage(0, 0, halo);
+    p.drawImage(0, 0, blurred(letters, 2));
+    return img;
+}
+
+QImage icon()
+{
+    constexpr int Size = 256;
+    constexpr int Margin = 8, Gap = 8, Cell = (Size - 2 * Margin - 4 * Gap) / 3;
+    QImage img(Size, Size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    p.setPen(QPen(Ink, 4));
+    p.setBrush(Hollow);
+    p.drawRoundedRect(QRectF(Margin, Margin, Size - 2 * Margin, Size - 2 * Margin), 24, 24);
+
+    QFont font("DejaVu Sans");
+    font.setBold(true);
+    font.setPixelSize(46);
+    p.setFont(font);
+
+    // Eight tiles; the bottom-right place stays empty.
+    for (int i = 0; i < 8; ++i) {
+        const QRectF r(Margin + Gap + (i % 3) * (Cell + Gap), Margin + Gap + (i / 3) * (Cell + Gap),
+                       Cell, Cell);
+        // A darker rim with the face raised towards the top-left reads as a bevel.
+        p.setPen(QPen(Ink, 3));
+        p.setBrush(WoodDark.darker(125));
+        p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 14, 14);
+        QLinearGradient wood(r.topLeft(), r.bottomRight());
+        wood.setColorAt(0, WoodLight.lighter(105));
+        wood.setColorAt(1, WoodDark);
+        p.setPen(Qt::NoPen);
+        p.setBrush(wood);
+        const QRectF face = r.adjusted(5, 5, -9, -9);
+        p.drawRoundedRect(face, 10, 10);
+        p.setPen(Ink);
+        p.drawText(face, Qt::AlignCenter, QString::number(i + 1));
+    }
+    return img;
+}
+
+bool save(const QImage &img, const QString &folder, const QString &name)
+{
+    const QString path = QDir(folder).filePath(name);
+    if (img.save(path))
+        return true;
+    std::fprintf(stderr, "make_resources: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Needs no display: fonts are drawn on the offscreen platform.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_resources FOLDER\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "make_resources: cannot create %s\n", argv[1]);
+        return 1;
+    }
+    bool ok = save(gameOver(), folder, "gameover.png");
+    const QImage big = icon();
+    ok = ok && save(big, folder, "icon.png");
+    for (int size : {16, 32, 48, 64, 128})
+        ok = ok && save(big.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                        folder, QString("icon-%1.png").arg(size));
+    return ok ? 0 : 1;
+}
