@@ -1,0 +1,117 @@
+#include "game/Application.h"
+
+#include "game/PlatformError.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QWindow>
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+static Application *App()
+{
+    return static_cast<Application *>(QCoreApplication::instance());
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    if (receiver->isWindowType()) {
+        try {
+            WatchKeys(static_cast<QWindow *>(receiver), event);
+        } catch (...) {
+            // A key-hook failure does not belong to the modal window that is open: it leaves the
+            // window's loop and stops the routine that opened the window.
+            if (!ModalWindows.isEmpty() && ModalWindows.last()) {
+                PendingFailure = std::current_exception();
+                ModalWindows.last()->reject();
+            } else {
+                ReportFailure(std::current_exception());
+            }
+            return true;
+        }
+    }
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportFailure(std::current_exception());
+        return true;
+    }
+}
+
+void Application::ShowFailure(const QString &text)
+{
+    QString message = text;
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        message += QLatin1Char('.');
+    QMessageBox box(QMessageBox::Critical, applicationDisplayName(), message, QMessageBox::Ok,
+                    activeWindow());
+    box.exec();
+}
+
+void Application::ReportFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EPlatformError &e) {
+        ShowFailure(e.text());
+    } catch (const std::exception &e) {
+        ShowFailure(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+int Application::ExecModal(QDialog &dialog)
+{
+    Application *app = App();
+    app->ModalWindows.append(&dialog);
+    const int result = dialog.exec();
+    app->ModalWindows.removeLast();
+    if (app->PendingFailure)
+        std::rethrow_exception(std::exchange(app->PendingFailure, nullptr));
+    return result;
+}
+
+Application::Press Application::PressOf(QWindow *window, const QKeyEvent &event)
+{
+    return {window, event.key(), event.modifiers(), event.isAutoRepeat(), event.timestamp()};
+}
+
+// The hook stays out of the loops that belong to the system in the original design: an open menu
+// or the menu bar's keyboard navigation, message boxes and the file dialog.
+bool Application::HookIsIdle()
+{
+    if (activePopupWidget() || qobject_cast<QMenuBar *>(focusWidget()))
+        return true;
+    QWidget *modal = activeModalWidget();
+    return qobject_cast<QMessageBox *>(modal) || qobject_cast<QFileDialog *>(modal);
+}
+
+void Application::WatchKeys(QWindow *window, QEvent *event)
+{
+    // A key that a shortcut might take arrives first as a shortcut override, and the key press
+    // follows only when no shortcut took it; each press must be seen once.
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        const auto &keyEvent = static_cast<const QKeyEvent &>(*event);
+        const Press press = PressOf(window, keyEvent);
+        if (event->type() == QEvent::ShortcutOverride) {
+            LastOverride = press;
+        } else if (press == LastOverride) {
+            LastOverride = {};
+            return;
+        }
+        if (HookIsIdle() || keyEvent.modifiers().testFlag(Qt::AltModifier))
+            return;
+        emit KeyDown(keyEvent.key());
+        break;
+    }
+    case QEvent::KeyRelease:
+        LastOverride = {};
+        break;
+    default:
+        break;
+    }
+}

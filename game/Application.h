@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QPointer>
+#include <exception>
+#include <utility>
+
+class QDialog;
+class QKeyEvent;
+class QWindow;
+
+// The application object. Its notify() is the single top-level failure report: a failure that
+// ends an event handler is shown in a message box and the program goes on. It also hosts the
+// application-wide key hook, which sees each key press once, in every window of the program,
+// before the focused control gets it, and consumes nothing.
+class Application : public QApplication
+{
+    Q_OBJECT
+
+public:
+    Application(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Shows a failure: critical icon, the application title as caption, the failure's text with
+    // "." added when its last character sorts after ".".
+    static void ShowFailure(const QString &text);
+    // Reports a failure raised by work that does not run inside an event, such as the creation
+    // of the main window.
+    static void ReportFailure(std::exception_ptr failure);
+
+    // Runs a modal window. A failure that the key hook met while the window was open closed the
+    // window; it is raised again here, so that the routine that opened the window stops.
+    static int ExecModal(QDialog &dialog);
+
+signals:
+    // A key pressed without Alt (with Alt it is a system key and is not reported). Shift and Ctrl
+    // are not looked at; every auto-repeat press counts.
+    void KeyDown(int key);
+
+private:
+    void WatchKeys(QWindow *window, QEvent *event);
+    static bool HookIsIdle();
+
+    // The press taken from a shortcut override, so that the key press that may follow it with
+    // the same values is not taken a second time.
+    struct Press {
+        QWindow *Window = nullptr;
+        int Key = 0;
+        Qt::KeyboardModifiers Modifiers;
+        bool AutoRepeat = false;
+        quint64 Timestamp = 0;
+        bool operator==(const Press &) const = default;
+    };
+    static Press PressOf(QWindow *window, const QKeyEvent &event);
+    Press LastOverride;
+
+    QList<QPointer<QDialog>> ModalWindows; // innermost last
+    std::exception_ptr PendingFailure;
+};

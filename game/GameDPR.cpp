@@ -1,0 +1,11 @@
+#include "game/Application.h"
+#include "game/MainForm.h"
+
+int main(int argc, char *argv[])
+{
+    Application app(argc, argv);
+    Application::setApplicationDisplayName(QStringLiteral("Сдвигунки"));
+    TForm1 Form1;
+    Form1.show();
+    return app.exec();
+}

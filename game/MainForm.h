@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+class PictureControl;
+class QLabel;
+namespace Ui {
+class TForm1;
+}
+
+// The main window: the 4 x 4 grid of cell pictures, the hidden win picture, the status line and
+// the menu. It also holds the state of the game, alive for the whole run.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Cells are numbered 1 to 16 in rows from the top left; index 0 is unused.
+    std::array<quint8, 17> Board{}; // the tile in each cell; 16 is the blank
+    quint8 EmptyCell = 0;           // the cell that holds the blank
+    qint32 MoveCount = 0;
+    quint8 GameActive = 0;
+    quint8 SoundOff = 0;
+
+    QString StartDir;
+    QString SkinPath; // the current skin folder; tile n is SkinPath + n + ".bmp"
+    QString SoundDir;
+    QString PlayerName;
+
+    // The game clock is monotonic, so a game shows its true duration past midnight too.
+    QElapsedTimer StartTime;
+    qint64 ElapsedTime = 0; // milliseconds, as of the last tick
+
+    // The picture control of cell c.
+    PictureControl *Cell(int c) const { return Cells[c]; }
+    // The picture file of tile n in the current skin.
+    QString TileFile(int n) const { return SkinPath + QString::number(n) + ".bmp"; }
+    // Loads the tile file of Board[c] into cell c, for c = 1 to 16 in turn.
+    void ShowBoard();
+
+    void MoveDown();
+    void MoveUp();
+    void MoveRight();
+    void MoveLeft();
+    void EndOfGame();
+
+    // The status line: elapsed time and move count.
+    QString StatusLine() const;
+    static QString TimeText(qint64 milliseconds);
+
+public slots:
+    void N2Click();
+    void N3Click();
+    void N11Click();
+    void Timer1Timer();
+    void ApplicationEvents1Message(int key);
+
+private:
+    void FormCreate();
+    void StartProgramm();
+    // Steps shared by the four moves: slides the tile of cell n into the blank.
+    void SlideIntoBlank(int n);
+    // Image1Click ... Image16Click.
+    void ImageClick(int c);
+
+    std::unique_ptr<Ui::TForm1> ui;
+    std::array<PictureControl *, 17> Cells{};
+    QLabel *StatusPanel; // the status bar's one text panel: the status line
+    QTimer Timer1;
+};

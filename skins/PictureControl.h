@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+// A picture control: shows one picture, stretched to the control (the cells), fitted into it with
+// its proportions kept (the skin preview) or at its natural size (the win picture), always from
+// the top-left corner. Emits clicked() on a left-button press and release inside it.
+class PictureControl : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(Mode mode READ mode WRITE setMode)
+    Q_PROPERTY(QPixmap pixmap READ pixmap WRITE setPixmap)
+
+public:
+    enum Mode { Stretch, Fit, Natural };
+    Q_ENUM(Mode)
+
+    explicit PictureControl(QWidget *parent = nullptr);
+
+    Mode mode() const { return DrawMode; }
+    void setMode(Mode mode);
+
+    // Reads the file and shows it; when the file cannot be read the control keeps its picture.
+    void LoadFromFile(const QString &fileName);
+
+    const QImage &picture() const { return Picture; }
+    void setPicture(const QImage &picture);
+    // For layouts, which hold embedded pictures as pixmaps.
+    QPixmap pixmap() const { return QPixmap::fromImage(Picture); }
+    void setPixmap(const QPixmap &pixmap) { setPicture(pixmap.toImage()); }
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QImage Picture;
+    Mode DrawMode = Stretch;
+    bool Pressed = false;
+};

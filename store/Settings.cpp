@@ -1,0 +1,32 @@
+#include "store/Settings.h"
+
+#include "store/Registry.h"
+
+#include <variant>
+
+void SeedSettings(TRegistry &registry, const QString &startDir)
+{
+    struct Value {
+        const char *Name;
+        std::variant<QString, int> Default;
+    };
+    const Value values[] = {
+        {"InstDir", startDir + "/"},
+        {"SkinPath", startDir + "/skin/"},
+        {"Pos1Name", QStringLiteral("Ulmeno")},
+        {"Pos1Xod", 29},
+        {"Pos2Name", QString()},
+        {"Pos2Xod", 50},
+        {"Pos3Name", QString()},
+        {"Pos3Xod", 75},
+    };
+    for (const Value &value : values) {
+        const QString name = QString::fromLatin1(value.Name);
+        if (registry.ValueExists(name))
+            continue;
+        if (const QString *text = std::get_if<QString>(&value.Default))
+            registry.WriteString(name, *text);
+        else
+            registry.WriteInteger(name, std::get<int>(value.Default));
+    }
+}

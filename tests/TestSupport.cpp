@@ -1,0 +1,50 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+StartFolder::StartFolder() : OldCurrent(QDir::currentPath())
+{
+    qputenv("XDG_CONFIG_HOME", Config.path().toUtf8());
+    QDir(Start.path()).mkdir(QStringLiteral("skin"));
+    for (int n = 1; n <= 16; ++n)
+        WriteTile(Start.path() + "/skin", n, TileColour(n));
+    QDir::setCurrent(Start.path());
+}
+
+StartFolder::~StartFolder()
+{
+    QDir::setCurrent(OldCurrent);
+}
+
+QString StartFolder::hivePath() const
+{
+    return Config.path() + "/sdvigunki/registry.reg";
+}
+
+QColor StartFolder::TileColour(int n)
+{
+    return QColor(n * 15, 255 - n * 13, (n * 97) % 256);
+}
+
+void StartFolder::WriteTile(const QString &folder, int n, QColor colour)
+{
+    QImage tile(20, 30, QImage::Format_RGB888);
+    tile.fill(colour);
+    QVERIFY(tile.save(folder + "/" + QString::number(n) + ".bmp", "BMP"));
+}
+
+void StartFolder::WriteHive(const QByteArray &text) const
+{
+    QDir().mkpath(Config.path() + "/sdvigunki");
+    QFile file(hivePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray StartFolder::ReadHive() const
+{
+    QFile file(hivePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "game/Application.h"
+
+#include <QColor>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+// Runs a Qt Test class under the program's own application object, so that failures are reported
+// and keys are watched as in the real program.
+#define APPLICATION_TEST_MAIN(TestClass)                                                           \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        Application app(argc, argv);                                                               \
+        Application::setApplicationDisplayName(QStringLiteral("Сдвигунки"));                       \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
+
+// Answers every message box that opens while it lives, as a player pressing OK would, and keeps
+// what each one said.
+class MessageBoxes : public QObject
+{
+public:
+    struct Seen {
+        QString Caption;
+        QString Text;
+        QMessageBox::Icon Icon;
+    };
+    QList<Seen> Boxes;
+
+    MessageBoxes()
+    {
+        Poll.setInterval(5);
+        QObject::connect(&Poll, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                Boxes.append({box->windowTitle(), box->text(), box->icon()});
+                box->accept();
+            }
+        });
+        Poll.start();
+    }
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const Seen &box : Boxes)
+            result << box.Text;
+        return result;
+    }
+
+private:
+    QTimer Poll;
+};
+
+// A start directory with a skin of sixteen plain colours in skin/, and a settings folder of its
+// own; the current directory is the start directory while it lives.
+class StartFolder
+{
+public:
+    StartFolder();
+    ~StartFolder();
+    QString path() const { return Start.path(); }
+    QString hivePath() const;
+    // The colour of tile n in the test skin.
+    static QColor TileColour(int n);
+    // Writes a plain-colour bitmap for tile n into folder.
+    static void WriteTile(const QString &folder, int n, QColor colour);
+    void WriteHive(const QByteArray &text) const;
+    QByteArray ReadHive() const;
+
+private:
+    QTemporaryDir Start;
+    QTemporaryDir Config;
+    QString OldCurrent;
+};

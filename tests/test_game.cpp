@@ -1,0 +1,431 @@
+// Playing: the four moves, new game, keys and clicks, the clock and the end of a game.
+#include "TestSupport.h"
+
+#include "game/MainForm.h"
+#include "skins/PictureControl.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <functional>
+
+namespace {
+
+using MoveFn = void (TForm1::*)();
+
+// The tile each cell shows, read from its colour; 0 for a colour no tile has.
+int ShownTile(const TForm1 &form, int c)
+{
+    const QColor colour = form.Cell(c)->picture().pixelColor(0, 0);
+    for (int n = 1; n <= 16; ++n) {
+        if (colour == StartFolder::TileColour(n))
+            return n;
+    }
+    return 0;
+}
+
+// Puts the board into the solved order with the blank moved to cell e (tiles e..15 shift by one
+// along the rows), shows it, and opens a game on it.
+void PlaceBlank(TForm1 &form, int e)
+{
+    int tile = 1;
+    for (int c = 1; c <= 16; ++c)
+        form.Board[c] = c == e ? 16 : tile++;
+    form.EmptyCell = e;
+    form.ShowBoard();
+}
+
+void VerifyViewMatchesBoard(const TForm1 &form)
+{
+    for (int c = 1; c <= 16; ++c)
+        QCOMPARE(ShownTile(form, c), form.Board[c]);
+}
+
+QString StatusText(const TForm1 &form)
+{
+    return form.findChild<QLabel *>("StatusPanel")->text();
+}
+
+QTimer *Timer(const TForm1 &form)
+{
+    return form.findChild<QTimer *>("Timer1");
+}
+
+QAction *Action(const TForm1 &form, const char *name)
+{
+    return form.findChild<QAction *>(name);
+}
+
+} // namespace
+
+class TestGame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Every move from every blank cell: the cells given for each possible move, and nothing at
+    // all for the impossible ones.
+    void moves_data()
+    {
+        QTest::addColumn<int>("move");
+        QTest::addColumn<int>("blankBefore");
+        QTest::addColumn<int>("blankAfter");
+        const char *names[] = {"MoveDown", "MoveUp", "MoveRight", "MoveLeft"};
+        const QList<QList<int>> before = {
+            {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+            {2, 3, 4, 6, 7, 8, 10, 11, 12, 14, 15, 16},
+            {1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15},
+        };
+        const QList<QList<int>> after = {
+            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+            {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+            {1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15},
+            {2, 3, 4, 6, 7, 8, 10, 11, 12, 14, 15, 16},
+        };
+        for (int m = 0; m < 4; ++m) {
+            for (int e = 1; e <= 16; ++e) {
+                const int i = before[m].indexOf(e);
+                QTest::addRow("%s from %d", names[m], e) << m << e << (i < 0 ? 0 : after[m][i]);
+            }
+        }
+    }
+    void moves()
+    {
+        QFETCH(int, move);
+        QFETCH(int, blankBefore);
+        QFETCH(int, blankAfter);
+        const MoveFn moves[] = {&TForm1::MoveDown, &TForm1::MoveUp, &TForm1::MoveRight,
+                                &TForm1::MoveLeft};
+        StartFolder start;
+        TForm1 form;
+        PlaceBlank(form, blankBefore);
+        const auto board = form.Board;
+        form.MoveCount = 5;
+
+        (form.*moves[move])();
+
+        if (blankAfter == 0) {
+            QCOMPARE(form.Board, board);
+            QCOMPARE(form.EmptyCell, blankBefore);
+            QCOMPARE(form.MoveCount, 5);
+        } else {
+            auto expected = board;
+            std::swap(expected[blankBefore], expected[blankAfter]);
+            QCOMPARE(form.Board, expected);
+            QCOMPARE(form.EmptyCell, blankAfter);
+            QCOMPARE(form.MoveCount, 6);
+        }
+        VerifyViewMatchesBoard(form);
+    }
+
+    // A load that fails stops the move at its step: the blank picture goes first, the model last.
+    void moveWithAMissingPicture_data()
+    {
+        QTest::addColumn<int>("missingTile");
+        QTest::addColumn<int>("cell3Shows");
+        QTest::newRow("blank picture") << 16 << 3;
+        QTest::newRow("tile picture") << 3 << 16;
+    }
+    void moveWithAMissingPicture()
+    {
+        QFETCH(int, missingTile);
+        QFETCH(int, cell3Shows);
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        PlaceBlank(form, 7);
+        const auto board = form.Board;
+        QVERIFY(QFile::remove(start.path() + "/skin/" + QString::number(missingTile) + ".bmp"));
+        MessageBoxes boxes;
+        form.GameActive = 1;
+        QTest::keyClick(form.windowHandle(), Qt::Key_Down);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Cannot open file %1/skin/%2.bmp.")
+                                                .arg(start.path())
+                                                .arg(missingTile)});
+        QCOMPARE(form.Board, board);
+        QCOMPARE(form.EmptyCell, 7);
+        QCOMPARE(form.MoveCount, 0);
+        QCOMPARE(ShownTile(form, 3), cell3Shows);
+        QCOMPARE(ShownTile(form, 7), 16);
+    }
+
+    // A click moves the clicked tile when it borders the blank, and does nothing otherwise,
+    // whatever lies at the other end of a row break.
+    void clicks()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (int blank = 1; blank <= 16; ++blank) {
+            for (int clicked = 1; clicked <= 16; ++clicked) {
+                PlaceBlank(form, blank);
+                form.GameActive = 1;
+                form.MoveCount = 0;
+                const int tile = form.Board[clicked];
+                const int dr = (clicked - 1) / 4 - (blank - 1) / 4;
+                const int dc = (clicked - 1) % 4 - (blank - 1) % 4;
+                const bool borders = std::abs(dr) + std::abs(dc) == 1;
+                QTest::mouseClick(form.Cell(clicked), Qt::LeftButton);
+                QVERIFY2(form.EmptyCell == (borders ? clicked : blank),
+                         qPrintable(QStringLiteral("blank %1, click %2").arg(blank).arg(clicked)));
+                QCOMPARE(form.MoveCount, borders ? 1 : 0);
+                if (borders)
+                    QCOMPARE(form.Board[blank], tile);
+            }
+        }
+        // Another button does not click, and nothing moves outside a game.
+        PlaceBlank(form, 6);
+        QTest::mouseClick(form.Cell(7), Qt::RightButton);
+        form.GameActive = 0;
+        QTest::mouseClick(form.Cell(7), Qt::LeftButton);
+        QCOMPARE(form.EmptyCell, 6);
+    }
+
+    void arrowKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("blankAfter");
+        const int blank = 6; // a tile on every side
+        QTest::newRow("Left") << int(Qt::Key_Left) << 0 << blank + 1;
+        QTest::newRow("Right") << int(Qt::Key_Right) << 0 << blank - 1;
+        QTest::newRow("Up") << int(Qt::Key_Up) << 0 << blank + 4;
+        QTest::newRow("Down") << int(Qt::Key_Down) << 0 << blank - 4;
+        QTest::newRow("Shift+Left") << int(Qt::Key_Left) << int(Qt::ShiftModifier) << blank + 1;
+        QTest::newRow("Ctrl+Up") << int(Qt::Key_Up) << int(Qt::ControlModifier) << blank + 4;
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier) << blank;
+        QTest::newRow("other key") << int(Qt::Key_A) << 0 << blank;
+    }
+    void arrowKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, blankAfter);
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        PlaceBlank(form, 6);
+        QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form.EmptyCell, 6); // no game yet
+        form.GameActive = 1;
+        QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form.EmptyCell, blankAfter);
+        QCOMPARE(form.MoveCount, blankAfter == 6 ? 0 : 1); // each press is seen once
+        VerifyViewMatchesBoard(form);
+    }
+
+    // A held key slides tile after tile, one per repeat, until the blank meets the edge.
+    void autoRepeat()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        PlaceBlank(form, 1);
+        form.GameActive = 1;
+        for (int press = 0; press < 5; ++press) {
+            QKeyEvent event(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), press > 0);
+            QApplication::sendEvent(form.windowHandle(), &event);
+        }
+        QCOMPARE(form.EmptyCell, 4);
+        QCOMPARE(form.MoveCount, 3);
+    }
+
+    // The keys move tiles from the program's other windows too, and the control that has the
+    // focus still gets them.
+    void keysInOtherWindows()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        PlaceBlank(form, 6);
+        form.GameActive = 1;
+
+        QDialog dialog(&form);
+        auto *edit = new QLineEdit("abc", &dialog);
+        QTimer::singleShot(0, &dialog, [&] {
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            edit->setFocus();
+            edit->setCursorPosition(3);
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_Left);
+            dialog.accept();
+        });
+        QCOMPARE(Application::ExecModal(dialog), int(QDialog::Accepted));
+        QCOMPARE(form.EmptyCell, 7);
+        QCOMPARE(edit->cursorPosition(), 2);
+
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTest::keyClick(other.windowHandle(), Qt::Key_Up);
+        QCOMPARE(form.EmptyCell, 11);
+    }
+
+    // While a menu has the keys, arrows move through it and no tile moves.
+    void noMovesWhileAMenuIsOpen()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        PlaceBlank(form, 6);
+        form.GameActive = 1;
+        QMenu *menu = form.menuBar()->actions()[0]->menu();
+        form.menuBar()->setActiveAction(form.menuBar()->actions()[0]);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Left);
+        QCOMPARE(form.EmptyCell, 6);
+        menu->close();
+    }
+
+    void newGame()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QList<std::array<quint8, 17>> boards;
+        for (int game = 0; game < 20; ++game) {
+            // Mid-game and after a solve alike, F2 starts afresh.
+            if (game % 2)
+                form.EndOfGame();
+            QTest::keyClick(form.windowHandle(), Qt::Key_F2);
+            QCOMPARE(form.GameActive, 1);
+            QCOMPARE(form.MoveCount, 0);
+            QCOMPARE(form.Board[form.EmptyCell], 16);
+            auto sorted = form.Board;
+            std::sort(sorted.begin() + 1, sorted.end());
+            for (int c = 1; c <= 16; ++c)
+                QCOMPARE(sorted[c], c);
+            // Reachable from the solved order: the parity of the permutation matches the
+            // blank's distance from its home cell.
+            int inversions = 0;
+            for (int a = 1; a <= 16; ++a)
+                for (int b = a + 1; b <= 16; ++b)
+                    inversions += form.Board[a] > form.Board[b];
+            const int distance = 3 - (form.EmptyCell - 1) / 4 + 3 - (form.EmptyCell - 1) % 4;
+            QCOMPARE(inversions % 2, distance % 2);
+            VerifyViewMatchesBoard(form);
+            QVERIFY(form.findChild<PictureControl *>("Image17")->isHidden());
+            for (int c = 1; c <= 16; ++c)
+                QVERIFY(form.Cell(c)->isVisible());
+            QVERIFY(Timer(form)->isActive());
+            boards << form.Board;
+        }
+        std::sort(boards.begin(), boards.end());
+        QVERIFY(std::unique(boards.begin(), boards.end()) - boards.begin() > 15);
+    }
+
+    // A failed load stops the new game at its step with the states described for it.
+    void newGameWithAMissingTile()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        Action(form, "N2")->trigger();
+        const qint32 count = form.MoveCount;
+        QVERIFY(QFile::remove(start.path() + "/skin/9.bmp"));
+        MessageBoxes boxes;
+        QTest::keyClick(form.windowHandle(), Qt::Key_F2);
+        QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + start.path() + "/skin/9.bmp."});
+        QCOMPARE(form.GameActive, 0);
+        QCOMPARE(form.EmptyCell, 16);
+        QCOMPARE(form.MoveCount, count);
+        for (int c = 1; c <= 8; ++c)
+            QCOMPARE(ShownTile(form, c), c);
+        QVERIFY(Timer(form)->isActive()); // left as it was
+    }
+
+    void timeText_data()
+    {
+        QTest::addColumn<qint64>("milliseconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "0:00:00";
+        QTest::newRow("fraction dropped") << qint64(999) << "0:00:00";
+        QTest::newRow("minutes") << qint64(207'400) << "0:03:27";
+        QTest::newRow("hours") << qint64(10 * 3600'000 + 59'000) << "10:00:59";
+        QTest::newRow("past a day") << qint64(27 * 3600'000 + 5'000) << "27:00:05";
+    }
+    void timeText()
+    {
+        QFETCH(qint64, milliseconds);
+        QFETCH(QString, text);
+        QCOMPARE(TForm1::TimeText(milliseconds), text);
+    }
+
+    // The line is rewritten once a second, with the moves made up to that tick.
+    void clockTicks()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        Action(form, "N2")->trigger();
+        QCOMPARE(StatusText(form), QString());
+        PlaceBlank(form, 6);
+        QTest::keyClick(form.windowHandle(), Qt::Key_Left);
+        QTest::keyClick(form.windowHandle(), Qt::Key_Right);
+        QTRY_COMPARE_WITH_TIMEOUT(StatusText(form),
+                                  QStringLiteral("Время игры: 0:00:01  Количество ходов: 2"), 2500);
+    }
+
+    // Solving ends the game: the win picture in place of the grid, the clock stopped at the true
+    // time of the solving move, and no more moves.
+    void solving()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        Action(form, "N2")->trigger();
+        Timer(form)->stop(); // solved before any tick
+        QTest::qWait(1100);
+        PlaceBlank(form, 15);
+        QTest::keyClick(form.windowHandle(), Qt::Key_Right); // a move that leaves it unsolved
+        QCOMPARE(form.EmptyCell, 14);
+        QVERIFY(form.Cell(1)->isVisible());
+        QTest::keyClick(form.windowHandle(), Qt::Key_Left);
+        QTest::keyClick(form.windowHandle(), Qt::Key_Left);
+
+        QCOMPARE(form.EmptyCell, 16);
+        for (int c = 1; c <= 16; ++c)
+            QVERIFY(form.Cell(c)->isHidden());
+        QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
+        QVERIFY(!Timer(form)->isActive());
+        QCOMPARE(StatusText(form), QStringLiteral("Время игры: 0:00:01  Количество ходов: 3"));
+
+        QCOMPARE(form.GameActive, 0);
+        QTest::keyClick(form.windowHandle(), Qt::Key_Right);
+        QTest::mouseClick(form.findChild<PictureControl *>("Image17"), Qt::LeftButton, {},
+                          QPoint(245, 245));
+        QCOMPARE(form.EmptyCell, 16);
+        QCOMPARE(form.MoveCount, 3);
+    }
+
+    // A shuffle that ends solved is no win: only a player's move can end a game.
+    void noEndOfGameOutsideAGame()
+    {
+        StartFolder start;
+        TForm1 form;
+        PlaceBlank(form, 15);
+        form.MoveLeft();
+        QCOMPARE(form.EmptyCell, 16);
+        QVERIFY(form.Cell(1)->isVisibleTo(&form));
+        QVERIFY(form.findChild<PictureControl *>("Image17")->isHidden());
+    }
+};
+
+APPLICATION_TEST_MAIN(TestGame)
+#include "test_game.moc"

@@ -1,0 +1,286 @@
+// The main window at start-up: layout, menu, settings seeding and start-up failures.
+#include "TestSupport.h"
+
+#include "game/MainForm.h"
+#include "skins/PictureControl.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString Defaults(const QString &start)
+    {
+        return "\"InstDir\"=\"" + start + "/\"\n\"SkinPath\"=\"" + start +
+               "/skin/\"\n\"Pos1Name\"=\"Ulmeno\"\n\"Pos1Xod\"=dword:0000001d\n"
+               "\"Pos2Name\"=\"\"\n\"Pos2Xod\"=dword:00000032\n\"Pos3Name\"=\"\"\n"
+               "\"Pos3Xod\"=dword:0000004b\n";
+    }
+    static void VerifySolvedBoard(const TForm1 &form)
+    {
+        for (int c = 1; c <= 16; ++c) {
+            QCOMPARE(form.Board[c], c);
+            QCOMPARE(form.Cell(c)->picture().pixelColor(0, 0), StartFolder::TileColour(c));
+        }
+        QCOMPARE(form.EmptyCell, 16);
+        QCOMPARE(form.GameActive, 0);
+    }
+
+private slots:
+    void layout()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        QCOMPARE(form.windowTitle(), QStringLiteral("Сдвигунки"));
+        auto *central = form.centralWidget();
+        auto *status = form.findChild<QStatusBar *>("StatusBar1");
+        QCOMPARE(central->geometry(), QRect(0, form.menuBar()->height(), 281, 280));
+        QCOMPARE(status->geometry(), QRect(0, form.menuBar()->height() + 280, 281, 22));
+        QCOMPARE(form.size(), QSize(281, form.menuBar()->height() + 302));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QVERIFY(!form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!status->isSizeGripEnabled());
+        QCOMPARE(status->findChild<QLabel *>("StatusPanel")->text(), QString());
+
+        for (int c = 1; c <= 16; ++c) {
+            auto *cell = form.findChild<PictureControl *>(QStringLiteral("Image%1").arg(c));
+            QCOMPARE(cell, form.Cell(c));
+            QCOMPARE(cell->geometry(),
+                     QRect(1 + 70 * ((c - 1) % 4), 1 + 70 * ((c - 1) / 4), 69, 69));
+            QCOMPARE(cell->mode(), PictureControl::Stretch);
+            QVERIFY(cell->isVisible());
+        }
+        auto *win = form.findChild<PictureControl *>("Image17");
+        QCOMPARE(win->geometry(), QRect(0, 0, 281, 281));
+        QVERIFY(win->isHidden());
+        QCOMPARE(win->mode(), PictureControl::Natural);
+        QCOMPARE(win->picture().size(), QSize(280, 280));
+        QVERIFY(!form.windowIcon().isNull());
+    }
+
+    void menu()
+    {
+        StartFolder start;
+        TForm1 form;
+        struct Item {
+            const char *Name;
+            QString Caption;
+            QString Shortcut;
+        };
+        const QList<QPair<QString, QList<Item>>> expected = {
+            {"Игра",
+             {{"N2", "Новая игра", "F2"}, {"N10", "Таблица рекордов", "F5"}, {"N3", "Выход", "F10"}}},
+            {"Настройки",
+             {{"N7", "Выбор шкуры", "F4"},
+              {"N9", "Выключить звук", "F3"},
+              {"N12", "Создать шкуру", ""},
+              {"N11", "Очистить реестр", ""}}},
+            {"Помощь", {{"N5", "Правила игры", "F1"}, {"N6", "О программе", ""}}},
+        };
+        const QList<QAction *> menus = form.menuBar()->actions();
+        QCOMPARE(menus.size(), expected.size());
+        for (int m = 0; m < menus.size(); ++m) {
+            QCOMPARE(menus[m]->text(), expected[m].first);
+            const QList<QAction *> items = menus[m]->menu()->actions();
+            QCOMPARE(items.size(), expected[m].second.size());
+            for (int i = 0; i < items.size(); ++i) {
+                const Item &item = expected[m].second[i];
+                QCOMPARE(items[i]->objectName(), QString::fromLatin1(item.Name));
+                QCOMPARE(items[i]->text(), item.Caption);
+                QCOMPARE(items[i]->shortcut(), QKeySequence(item.Shortcut));
+                if (!item.Shortcut.isEmpty())
+                    QCOMPARE(items[i]->shortcutContext(), Qt::ApplicationShortcut);
+            }
+        }
+    }
+
+    void firstStartSeedsDefaults()
+    {
+        StartFolder start;
+        TForm1 form;
+        QCOMPARE(QString::fromUtf8(start.ReadHive()),
+                 "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n" + Defaults(start.path()));
+        QCOMPARE(form.StartDir, start.path());
+        QCOMPARE(form.SkinPath, start.path() + "/skin/");
+        QCOMPARE(form.SoundDir, start.path() + "/sound/");
+        QCOMPARE(form.SoundOff, 0);
+        VerifySolvedBoard(form);
+    }
+
+    // What is stored is used as it stands; only missing values get their defaults.
+    void seedingKeepsStoredValues_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("afterwards");
+        const QString all = "\"InstDir\"=\"/opt/game/\"\n\"SkinPath\"=\"%1/skin/\"\n"
+                            "\"Pos1Name\"=\"Ann\"\n\"Pos1Xod\"=dword:00000007\n"
+                            "\"Pos2Name\"=\"Bob\"\n\"Pos2Xod\"=dword:00000008\n"
+                            "\"Pos3Name\"=\"\"\n\"Pos3Xod\"=dword:00000009\n";
+        QTest::newRow("all present") << all << all;
+        QString withoutPos2Xod = all;
+        withoutPos2Xod.remove("\"Pos2Xod\"=dword:00000008\n");
+        QTest::newRow("one missing")
+            << withoutPos2Xod << withoutPos2Xod + "\"Pos2Xod\"=dword:00000032\n";
+        QString emptyInstDir = all;
+        emptyInstDir.replace("\"/opt/game/\"", "\"\"");
+        QTest::newRow("empty value kept") << emptyInstDir << emptyInstDir;
+    }
+    void seedingKeepsStoredValues()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, afterwards);
+        StartFolder start;
+        const QByteArray header = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n";
+        start.WriteHive(header + stored.arg(start.path()).toUtf8());
+        const QByteArray before = start.ReadHive();
+        MessageBoxes boxes;
+        TForm1 form;
+        QCOMPARE(boxes.texts(), QStringList());
+        const QByteArray after = start.ReadHive();
+        QCOMPARE(QString::fromUtf8(after), QString::fromUtf8(header) + afterwards.arg(start.path()));
+        if (stored == afterwards)
+            QCOMPARE(after, before); // nothing written, not even the same bytes again
+        QCOMPARE(form.SoundDir, stored.contains("/opt/game/") ? "/opt/game/sound/" : "sound/");
+        VerifySolvedBoard(form);
+    }
+
+    // Each start-up failure stops start-up at its step, is reported, and leaves the window up
+    // with what the steps before it set.
+    void startupFailures_data()
+    {
+        QTest::addColumn<QByteArray>("hive");
+        QTest::addColumn<int>("removedTile");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("cellsLoaded");
+        QTest::newRow("path stored as an integer")
+            << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
+                          "\"SkinPath\"=dword:00000001\n")
+            << 0 << "Invalid data type for 'SkinPath'" << 0;
+        QTest::newRow("missing tile file") << QByteArray() << 7 << "Cannot open file START/skin/7.bmp."
+                                           << 6;
+        QTest::newRow("damaged hive")
+            << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"A\"=what\n") << 0
+            << "Settings file HIVE is damaged at line 4." << 0;
+    }
+    void startupFailures()
+    {
+        QFETCH(QByteArray, hive);
+        QFETCH(int, removedTile);
+        QFETCH(QString, message);
+        QFETCH(int, cellsLoaded);
+        StartFolder start;
+        if (!hive.isEmpty())
+            start.WriteHive(hive);
+        if (removedTile)
+            QVERIFY(QFile::remove(start.path() + "/skin/" + QString::number(removedTile) + ".bmp"));
+
+        for (int attempt = 0; attempt < 2; ++attempt) { // nothing repairs it: every start fails
+            MessageBoxes boxes;
+            TForm1 form;
+            QString expected = message;
+            expected.replace("START", start.path()).replace("HIVE", start.hivePath());
+            QCOMPARE(boxes.texts(), QStringList{expected});
+            QCOMPARE(boxes.Boxes[0].Caption, QStringLiteral("Сдвигунки"));
+            QCOMPARE(boxes.Boxes[0].Icon, QMessageBox::Critical);
+            for (int c = 1; c <= 16; ++c)
+                QCOMPARE(form.Cell(c)->picture().isNull(), c > cellsLoaded);
+            QCOMPARE(form.EmptyCell, 0);
+            QCOMPARE(form.GameActive, 0);
+            // Neither a value of the wrong type nor a damaged hive is ever replaced.
+            if (!hive.isEmpty())
+                QVERIFY(start.ReadHive().startsWith(hive));
+        }
+    }
+
+    void rootAsStartDirectory()
+    {
+        StartFolder start;
+        QDir::setCurrent("/");
+        MessageBoxes boxes;
+        TForm1 form;
+        QCOMPARE(form.StartDir, QStringLiteral("/"));
+        QCOMPARE(form.SkinPath, QStringLiteral("//skin/"));
+        QCOMPARE(form.SoundDir, QStringLiteral("//sound/"));
+        QVERIFY(start.ReadHive().contains("\"InstDir\"=\"//\"\n\"SkinPath\"=\"//skin/\"\n"));
+        QCOMPARE(boxes.texts(), QStringList{"Cannot open file //skin/1.bmp."});
+    }
+
+    void exitEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("F10") << "F10";
+        QTest::newRow("Выход") << "N3";
+        QTest::newRow("Очистить реестр") << "N11";
+    }
+    void exitEndsTheProgram()
+    {
+        QFETCH(QString, command);
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        if (command == "F10")
+            QTest::keyClick(form.windowHandle(), Qt::Key_F10);
+        else
+            form.findChild<QAction *>(command)->trigger();
+        QVERIFY(!form.isVisible());
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(start.ReadHive().contains("Brelkon"), command != "N11");
+    }
+
+    void clearingTheStoreRemovesSubkeysToo()
+    {
+        StartFolder start;
+        TForm1 form;
+        start.WriteHive(start.ReadHive() +
+                        "\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon\\Extra\\Deeper]\n\"X\"=\"y\"\n"
+                        "\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Kept\"=\"yes\"\n");
+        MessageBoxes boxes;
+        form.findChild<QAction *>("N11")->trigger();
+        QCOMPARE(boxes.texts(), QStringList());
+        const QByteArray hive = start.ReadHive();
+        QVERIFY(!hive.contains("Brelkon"));
+        QVERIFY(hive.contains("[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Kept\"=\"yes\"\n"));
+
+        // Clearing an absent key is silent too, and the next start seeds afresh.
+        form.findChild<QAction *>("N11")->trigger();
+        QCOMPARE(boxes.texts(), QStringList());
+        TForm1 next;
+        QVERIFY(start.ReadHive().contains(Defaults(start.path()).toUtf8()));
+    }
+
+    void failureReport_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Cannot open file a.bmp" << "Cannot open file a.bmp.";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("quote") << "Invalid data type for 'X'" << "Invalid data type for 'X'";
+        QTest::newRow("bang") << "Ошибка !!!" << "Ошибка !!!";
+        QTest::newRow("cyrillic") << "Ошибка" << "Ошибка.";
+        QTest::newRow("digit") << "line 4" << "line 4.";
+        QTest::newRow("slash") << "a/" << "a/.";
+    }
+    void failureReport()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        MessageBoxes boxes;
+        Application::ShowFailure(text);
+        QCOMPARE(boxes.texts(), QStringList{shown});
+    }
+};
+
+APPLICATION_TEST_MAIN(TestMainForm)
+#include "test_mainform.moc"

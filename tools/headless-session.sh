@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# A short scripted session of the game on Xvfb, for machines without a display: start, a
+# screenshot, then F10. Usage: tools/headless-session.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source "$(dirname "$0")/xvfb.sh"
+shots="$build/screenshots"
+mkdir -p "$shots"
+
+start_xvfb
+cd "$build/data"
+"$build/sdvigunki" &
+game=$!
+window=$(wait_for_window "Сдвигунки")
+focus_window "$window"
+sleep 0.5
+screenshot "$window" "$shots/start.png"
+xdotool key F10
+wait_for_exit "$game" || kill "$game"
+echo "Screenshots:"
+ls -1 "$shots"/*.png

@@ -1,0 +1,56 @@
+# Helpers for driving the real game on a virtual X display. Sourced by the headless session of
+# run.sh and by the end-to-end test. There is no window manager: windows get the focus by xdotool.
+
+# Starts Xvfb on a free display and exports DISPLAY; the server ends with the calling shell.
+start_xvfb() {
+    local n
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        trap 'kill $XVFB_PID 2>/dev/null' EXIT
+        export DISPLAY=":$n"
+        for _ in $(seq 50); do
+            xdpyinfo >/dev/null 2>&1 && return 0
+            sleep 0.1
+        done
+        kill $XVFB_PID 2>/dev/null
+    done
+    echo "Could not start Xvfb" >&2
+    return 1
+}
+
+# Prints the id of the visible window whose title is exactly $1, waiting up to 20 s for it.
+wait_for_window() {
+    local id
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    echo "No window \"$1\" appeared" >&2
+    return 1
+}
+
+focus_window() {
+    xdotool windowfocus --sync "$1"
+}
+
+# Saves a picture of the window $1 to the file $2.
+screenshot() {
+    import -window "$1" "$2"
+}
+
+# Prints the colour of pixel ($2, $3) of picture $1 as "r,g,b".
+pixel() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# Waits up to 10 s for process $1 to end.
+wait_for_exit() {
+    for _ in $(seq 100); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
