@@ -1,0 +1,60 @@
+# Shared set-up of the end-to-end runs: the real program on Xvfb in a temporary start directory
+# with a skin of sixteen plain colours and its own settings folder. Sourced by each run, with the
+# program's path as $1; start_game starts it and leaves its window id in $window.
+set -euo pipefail
+program=$(realpath "$1")
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb.sh"
+
+work=$(mktemp -d)
+trap 'kill $XVFB_PID 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config"
+export SDL_AUDIODRIVER=dummy
+start="$work/start"
+mkdir -p "$start/skin"
+
+# Tile n is a plain colour; the colour of a cell tells which tile it shows.
+colour() { echo "$((n * 15)),$((255 - n * 13)),$(((n * 97) % 256))"; }
+for n in $(seq 16); do
+    convert -size 20x30 "xc:rgb($(colour "$n"))" -type TrueColor "BMP3:$start/skin/$n.bmp"
+done
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+start_game() {
+    start_xvfb
+    cd "$start"
+    "$program" &
+    game=$!
+    window=$(wait_for_window "Сдвигунки")
+    focus_window "$window"
+    sleep 0.5
+    # No window manager, so no frame: the window's picture is the menu bar and the client area.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    menu=$((HEIGHT - 302))
+}
+
+# Prints the tiles the cells show, cell by cell, read from their colours (0: no tile's colour).
+read_board() {
+    local shot="$work/board.png" c seen n tile
+    screenshot "$window" "$shot"
+    for c in $(seq 16); do
+        seen=$(pixel "$shot" $((35 + 70 * ((c - 1) % 4))) $((menu + 35 + 70 * ((c - 1) / 4))))
+        tile=0
+        for n in $(seq 16); do
+            [ "$seen" = "$(colour "$n")" ] && tile=$n
+        done
+        echo -n "$tile "
+    done
+    echo
+}
+
+# Ends the program with F10 and checks that it ended cleanly.
+end_game() {
+    focus_window "$window"
+    xdotool key F10
+    wait_for_exit "$game" || fail "F10 did not end the program"
+    wait "$game" || fail "the program ended with status $?"
+}
