@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A short scripted session of the game on Xvfb, for machines without a display: start, a
-# screenshot, then F10. Usage: tools/headless-session.sh BUILD_DIR
+# screenshot, a new game and a few moves, another screenshot, then F10. Usage: tools/headless-session.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/xvfb.sh"
@@ -15,6 +15,11 @@ window=$(wait_for_window "Сдвигунки")
 focus_window "$window"
 sleep 0.5
 screenshot "$window" "$shots/start.png"
+xdotool key F2
+sleep 1.2
+xdotool key --delay 150 Left Up Right Down Down
+sleep 1
+screenshot "$window" "$shots/game.png"
 xdotool key F10
 wait_for_exit "$game" || kill "$game"
 echo "Screenshots:"

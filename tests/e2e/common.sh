@@ -3,7 +3,8 @@
 # program's path as $1; start_game starts it and leaves its window id in $window.
 set -euo pipefail
 program=$(realpath "$1")
-source "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb.sh"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../../tools/xvfb.sh"
 
 work=$(mktemp -d)
 trap 'kill $XVFB_PID 2>/dev/null; rm -rf "$work"' EXIT
