@@ -2,6 +2,8 @@
 
 #include "game/Application.h"
 #include "skins/PictureControl.h"
+#include "store/F5.h"
+#include "store/FEnterName6.h"
 #include "store/Registry.h"
 #include "store/Settings.h"
 #include "ui_MainForm.h"
@@ -20,9 +22,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    Cells = {nullptr,      ui->Image1,  ui->Image2,  ui->Image3,  ui->Image4,  ui->Image5,
-             ui->Image6,   ui->Image7,  ui->Image8,  ui->Image9,  ui->Image10, ui->Image11,
-             ui->Image12,  ui->Image13, ui->Image14, ui->Image15, ui->Image16};
+    Cells = {nullptr,     ui->Image1,  ui->Image2,  ui->Image3,  ui->Image4,  ui->Image5,
+             ui->Image6,  ui->Image7,  ui->Image8,  ui->Image9,  ui->Image10, ui->Image11,
+             ui->Image12, ui->Image13, ui->Image14, ui->Image15, ui->Image16};
 
     StatusPanel = new QLabel(ui->StatusBar1);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
@@ -261,8 +263,8 @@ QString TForm1::TimeText(qint64 milliseconds)
 
 QString TForm1::StatusLine() const
 {
-    return "Время игры: " + TimeText(ElapsedTime) + "  Количество ходов: " +
-           QString::number(MoveCount);
+    return "Время игры: " + TimeText(ElapsedTime) +
+           "  Количество ходов: " + QString::number(MoveCount);
 }
 
 void TForm1::Timer1Timer()
@@ -287,4 +289,41 @@ void TForm1::EndOfGame()
     // The final line shows the true time of the solving move, not that of the last tick.
     ElapsedTime = StartTime.elapsed();
     StatusPanel->setText(StatusLine());
+    AddName();
+}
+
+void TForm1::AddName()
+{
+    const auto nameOf = [](int place) { return QStringLiteral("Pos%1Name").arg(place); };
+    const auto countOf = [](int place) { return QStringLiteral("Pos%1Xod").arg(place); };
+
+    TRegistry Reg;
+    if (!Reg.OpenKey(SettingsKey, false))
+        return;
+    int place = 0;
+    for (int n = 1; n <= 3 && place == 0; ++n) {
+        if (Reg.ReadInteger(countOf(n)) >= MoveCount)
+            place = n;
+    }
+    if (place == 0)
+        return;
+
+    TForm6 Form6(this, PlayerName);
+    Application::ExecModal(Form6);
+
+    // The places from this one down move one place down and the last falls off. The lower ones
+    // are written first, so an interruption can leave an entry twice but never lose one.
+    for (int n = 3; n > place; --n) {
+        Reg.WriteString(nameOf(n), Reg.ReadString(nameOf(n - 1)));
+        Reg.WriteInteger(countOf(n), Reg.ReadInteger(countOf(n - 1)));
+    }
+    Reg.WriteString(nameOf(place), PlayerName);
+    Reg.WriteInteger(countOf(place), MoveCount);
+    Reg.CloseKey();
+}
+
+void TForm1::N10Click()
+{
+    TForm5 Form5(this);
+    Application::ExecModal(Form5);
 }

@@ -8,7 +8,8 @@
 
 class PictureControl;
 class QLabel;
-namespace Ui {
+namespace Ui
+{
 class TForm1;
 }
 
@@ -50,6 +51,7 @@ public:
     void MoveRight();
     void MoveLeft();
     void EndOfGame();
+    void AddName();
 
     // The status line: elapsed time and move count.
     QString StatusLine() const;
@@ -58,6 +60,7 @@ public:
 public slots:
     void N2Click();
     void N3Click();
+    void N10Click();
     void N11Click();
     void Timer1Timer();
     void ApplicationEvents1Message(int key);

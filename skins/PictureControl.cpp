@@ -54,7 +54,8 @@ void PictureControl::mousePressEvent(QMouseEvent *event)
 
 void PictureControl::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = Pressed && event->button() == Qt::LeftButton && rect().contains(event->pos());
+    const bool click =
+        Pressed && event->button() == Qt::LeftButton && rect().contains(event->pos());
     Pressed = false;
     if (click)
         emit clicked();

@@ -31,7 +31,8 @@ public:
     // their text up to the first zero byte; any other type fails with "Invalid data type for '%s'".
     QString ReadString(const QString &name) const;
     // A REG_DWORD gives its signed number; a missing value, no open key or data longer than four
-    // bytes fails with "Failed to get data for '%s'", another type with "Invalid data type for '%s'".
+    // bytes fails with "Failed to get data for '%s'", another type with "Invalid data type for
+    // '%s'".
     int ReadInteger(const QString &name) const;
     // Creates or replaces the value, whatever type it had; fails with "Failed to set data for '%s'"
     // when there is no open key or the hive cannot be saved.

@@ -4,10 +4,12 @@
 
 #include <QColor>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 // Runs a Qt Test class under the program's own application object, so that failures are reported
 // and keys are watched as in the real program.
@@ -29,6 +31,7 @@ public:
         QString Caption;
         QString Text;
         QMessageBox::Icon Icon;
+        QStringList OtherWindows; // captions of the other windows open at the time
     };
     QList<Seen> Boxes;
 
@@ -37,7 +40,12 @@ public:
         Poll.setInterval(5);
         QObject::connect(&Poll, &QTimer::timeout, [this] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                Boxes.append({box->windowTitle(), box->text(), box->icon()});
+                QStringList others;
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    if (window != box && window->isVisible())
+                        others << window->windowTitle();
+                }
+                Boxes.append({box->windowTitle(), box->text(), box->icon(), others});
                 box->accept();
             }
         });
@@ -52,6 +60,33 @@ public:
     }
 
 private:
+    QTimer Poll;
+};
+
+// Answers every modal window of class Window that opens while it lives with Answer, once the
+// window is on screen.
+template <class Window> class ModalAnswers : public QObject
+{
+public:
+    explicit ModalAnswers(std::function<void(Window *)> answer) : Answer(std::move(answer))
+    {
+        Poll.setInterval(5);
+        QObject::connect(&Poll, &QTimer::timeout, [this] {
+            auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
+            if (window && window->isVisible() && window != Answered) {
+                Answered = window;
+                ++Count;
+                if (QTest::qWaitForWindowExposed(window))
+                    Answer(window);
+            }
+        });
+        Poll.start();
+    }
+    int Count = 0;
+
+private:
+    std::function<void(Window *)> Answer;
+    QPointer<Window> Answered;
     QTimer Poll;
 };
 

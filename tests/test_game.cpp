@@ -14,7 +14,8 @@
 #include <QStatusBar>
 #include <functional>
 
-namespace {
+namespace
+{
 
 using MoveFn = void (TForm1::*)();
 
@@ -386,6 +387,10 @@ private slots:
     void solving()
     {
         StartFolder start;
+        // A table no result can enter, so that no name is asked.
+        start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
+                        "\"Pos1Xod\"=dword:00000000\n\"Pos2Xod\"=dword:00000000\n"
+                        "\"Pos3Xod\"=dword:00000000\n");
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));

@@ -80,7 +80,9 @@ private slots:
         };
         const QList<QPair<QString, QList<Item>>> expected = {
             {"Игра",
-             {{"N2", "Новая игра", "F2"}, {"N10", "Таблица рекордов", "F5"}, {"N3", "Выход", "F10"}}},
+             {{"N2", "Новая игра", "F2"},
+              {"N10", "Таблица рекордов", "F5"},
+              {"N3", "Выход", "F10"}}},
             {"Настройки",
              {{"N7", "Выбор шкуры", "F4"},
               {"N9", "Выключить звук", "F3"},
@@ -148,7 +150,8 @@ private slots:
         TForm1 form;
         QCOMPARE(boxes.texts(), QStringList());
         const QByteArray after = start.ReadHive();
-        QCOMPARE(QString::fromUtf8(after), QString::fromUtf8(header) + afterwards.arg(start.path()));
+        QCOMPARE(QString::fromUtf8(after),
+                 QString::fromUtf8(header) + afterwards.arg(start.path()));
         if (stored == afterwards)
             QCOMPARE(after, before); // nothing written, not even the same bytes again
         QCOMPARE(form.SoundDir, stored.contains("/opt/game/") ? "/opt/game/sound/" : "sound/");
@@ -167,8 +170,8 @@ private slots:
             << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
                           "\"SkinPath\"=dword:00000001\n")
             << 0 << "Invalid data type for 'SkinPath'" << 0;
-        QTest::newRow("missing tile file") << QByteArray() << 7 << "Cannot open file START/skin/7.bmp."
-                                           << 6;
+        QTest::newRow("missing tile file")
+            << QByteArray() << 7 << "Cannot open file START/skin/7.bmp." << 6;
         QTest::newRow("damaged hive")
             << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"A\"=what\n") << 0
             << "Settings file HIVE is damaged at line 4." << 0;
@@ -264,13 +267,20 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Cannot open file a.bmp" << "Cannot open file a.bmp.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("quote") << "Invalid data type for 'X'" << "Invalid data type for 'X'";
-        QTest::newRow("bang") << "Ошибка !!!" << "Ошибка !!!";
-        QTest::newRow("cyrillic") << "Ошибка" << "Ошибка.";
-        QTest::newRow("digit") << "line 4" << "line 4.";
-        QTest::newRow("slash") << "a/" << "a/.";
+        QTest::newRow("letter") << "Cannot open file a.bmp"
+                                << "Cannot open file a.bmp.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("quote") << "Invalid data type for 'X'"
+                               << "Invalid data type for 'X'";
+        QTest::newRow("bang") << "Ошибка !!!"
+                              << "Ошибка !!!";
+        QTest::newRow("cyrillic") << "Ошибка"
+                                  << "Ошибка.";
+        QTest::newRow("digit") << "line 4"
+                               << "line 4.";
+        QTest::newRow("slash") << "a/"
+                               << "a/.";
     }
     void failureReport()
     {

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "game/PlatformError.h"
 #include "store/Registry.h"
 
@@ -9,10 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <climits>
-#include <csignal>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 
 namespace
 {
@@ -56,33 +55,6 @@ QByteArray hiveBytes()
 {
     return readFile(TRegistry::HivePath());
 }
-
-// While it lives, no file of this process may grow beyond the given size, as on a full disk.
-// Root is bound by this limit too, unlike by permission bits.
-class TFileSizeLimit
-{
-public:
-    explicit TFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &Old);
-        rlimit limit = Old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        // A write past the limit would otherwise kill the process.
-        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &Old);
-        std::signal(SIGXFSZ, OldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit &) = delete;
-    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
-
-private:
-    rlimit Old;
-    void (*OldHandler)(int);
-};
 
 } // namespace
 
@@ -617,7 +589,7 @@ private slots:
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, false));
         {
-            const TFileSizeLimit full(before.size());
+            const FileSizeLimit full(before.size());
             QCOMPARE(failureOf([&] { registry.WriteString("X", "1"); }),
                      "Failed to set data for 'X'");
             QCOMPARE(failureOf([&] { registry.WriteInteger("Y", 1); }),

@@ -1,0 +1,30 @@
+#include "store/FEnterName6.h"
+
+#include "ui_FEnterName6.h"
+
+#include <QKeyEvent>
+#include <QStyle>
+
+TForm6::TForm6(QWidget *parent, QString &playerName)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm6>()), PlayerName(playerName)
+{
+    ui->setupUi(this);
+    // A title bar without the system menu and without buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+}
+
+TForm6::~TForm6() = default;
+
+void TForm6::BitBtn1Click()
+{
+    PlayerName = ui->Edit1->text();
+}
+
+// Esc does not close this window: a record is always named.
+void TForm6::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,305 @@
+// The record table: which place a solved game takes, the name entry, the table window and their
+// failures.
+#include "FileSizeLimit.h"
+#include "TestSupport.h"
+
+#include "game/MainForm.h"
+#include "store/F5.h"
+#include "store/FEnterName6.h"
+#include "store/Registry.h"
+#include "store/Settings.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <optional>
+
+namespace
+{
+
+struct Place {
+    QString Name;
+    int Count;
+    bool operator==(const Place &) const = default;
+};
+using Table = QList<Place>;
+
+Table StoredTable()
+{
+    TRegistry Reg;
+    Reg.OpenKey(SettingsKey, false);
+    Table table;
+    for (int n = 1; n <= 3; ++n)
+        table.append({Reg.ReadString(QStringLiteral("Pos%1Name").arg(n)),
+                      Reg.ReadInteger(QStringLiteral("Pos%1Xod").arg(n))});
+    return table;
+}
+
+void StoreTable(const Table &table)
+{
+    TRegistry Reg;
+    Reg.OpenKey(SettingsKey, true);
+    for (int n = 1; n <= 3; ++n) {
+        Reg.WriteString(QStringLiteral("Pos%1Name").arg(n), table[n - 1].Name);
+        Reg.WriteInteger(QStringLiteral("Pos%1Xod").arg(n), table[n - 1].Count);
+    }
+}
+
+// Solves a game with its last move, a real key press, after count - 1 moves.
+void SolveIn(TForm1 &form, int count)
+{
+    for (int c = 1; c <= 16; ++c)
+        form.Board[c] = c;
+    std::swap(form.Board[15], form.Board[16]);
+    form.EmptyCell = 15;
+    form.ShowBoard();
+    form.GameActive = 1;
+    form.MoveCount = count - 1;
+    QTest::keyClick(form.windowHandle(), Qt::Key_Left);
+    QCOMPARE(form.MoveCount, count);
+}
+
+// Enters the name (as pasted, since the test keyboard types ASCII only) and confirms it with
+// Enter, as a player would.
+std::function<void(TForm6 *)> Type(const QString &name)
+{
+    return [name](TForm6 *window) {
+        window->findChild<QLineEdit *>("Edit1")->insert(name);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    };
+}
+
+// What the record table window shows, row by row, and the font height of each row.
+struct Shown {
+    QStringList Rows;
+    QList<int> PointSizes;
+};
+// The window reads the table when it first becomes active.
+bool TableRead(TForm5 *window)
+{
+    return !window->findChild<QLabel *>("Label3")->text().isEmpty();
+}
+
+Shown ReadTableWindow(TForm5 *window)
+{
+    Shown shown;
+    for (int row = 0; row < 3; ++row) {
+        QStringList cells;
+        for (int column = 1; column <= 3; ++column) {
+            auto *label =
+                window->findChild<QLabel *>(QStringLiteral("Label%1").arg(row * 3 + column));
+            cells << label->text();
+        }
+        shown.Rows << cells.join('|');
+        shown.PointSizes << window->findChild<QLabel *>(QStringLiteral("Label%1").arg(row * 3 + 1))
+                                ->font()
+                                .pointSize();
+    }
+    return shown;
+}
+
+const Table Defaults = {{"Ulmeno", 29}, {"", 50}, {"", 75}};
+
+} // namespace
+
+class TestRecords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The result takes the first place it does not lose to (a tie is enough); the places from
+    // there down move one down and the last falls off.
+    void placeTaken_data()
+    {
+        QTest::addColumn<int>("moves");
+        QTest::addColumn<Table>("after");
+        const Place ann{"Ann", 0};
+        auto with = [](Place place, int count) { return Place{place.Name, count}; };
+        QTest::newRow("5: first") << 5 << Table{with(ann, 5), {"Ulmeno", 29}, {"", 50}};
+        QTest::newRow("29 ties the first") << 29 << Table{with(ann, 29), {"Ulmeno", 29}, {"", 50}};
+        QTest::newRow("30: second") << 30 << Table{{"Ulmeno", 29}, with(ann, 30), {"", 50}};
+        QTest::newRow("50 ties the second") << 50 << Table{{"Ulmeno", 29}, with(ann, 50), {"", 50}};
+        QTest::newRow("51: third") << 51 << Table{{"Ulmeno", 29}, {"", 50}, with(ann, 51)};
+        QTest::newRow("75 ties the third") << 75 << Table{{"Ulmeno", 29}, {"", 50}, with(ann, 75)};
+        QTest::newRow("76: none") << 76 << Defaults;
+    }
+    void placeTaken()
+    {
+        QFETCH(int, moves);
+        QFETCH(Table, after);
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        ModalAnswers<TForm6> names(Type("Ann"));
+        SolveIn(form, moves);
+        QCOMPARE(names.Count, after == Defaults ? 0 : 1);
+        QCOMPARE(StoredTable(), after);
+    }
+
+    // A count stored from outside below zero loses to every result.
+    void negativeStoredCount()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        StoreTable({{"Cheat", -1}, {"", 50}, {"", 75}});
+        ModalAnswers<TForm6> names(Type("Ann"));
+        SolveIn(form, 1);
+        QCOMPARE(StoredTable(), (Table{{"Cheat", -1}, {"Ann", 1}, {"", 50}}));
+    }
+
+    // Names are kept exactly as typed, and the table window shows them, a new entry included.
+    void namesAsTyped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << "";
+        QTest::newRow("spaces") << "  Анна Б.  ";
+    }
+    void namesAsTyped()
+    {
+        QFETCH(QString, name);
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        {
+            ModalAnswers<TForm6> names(Type(name));
+            SolveIn(form, 12);
+        }
+        QCOMPARE(StoredTable()[0], (Place{name, 12}));
+        QCOMPARE(form.PlayerName, name);
+
+        Shown shown;
+        ModalAnswers<TForm5> table([&](TForm5 *window) {
+            QTRY_VERIFY(TableRead(window));
+            shown = ReadTableWindow(window);
+            QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        });
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(form.windowHandle(), Qt::Key_F5);
+        QCOMPARE(table.Count, 1);
+        QCOMPARE(shown.Rows, (QStringList{"1.|" + name + "|12", "2.|Ulmeno|29", "3.||50"}));
+        QCOMPARE(shown.PointSizes, (QList<int>{16, 13, 8}));
+    }
+
+    // The window reads the store afresh at every opening and closes with its button.
+    void tableWindowReadsAfresh()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QStringList seen;
+        ModalAnswers<TForm5> table([&](TForm5 *window) {
+            QTRY_VERIFY(TableRead(window));
+            seen << ReadTableWindow(window).Rows.join(' ');
+            QTest::mouseClick(window->findChild<QWidget *>("BitBtn1"), Qt::LeftButton);
+        });
+        QTest::keyClick(form.windowHandle(), Qt::Key_F5);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        StoreTable({{"Bob", 3}, {"Eve", 4}, {"Ann", -7}});
+        QTest::keyClick(form.windowHandle(), Qt::Key_F5);
+        QCOMPARE(seen, (QStringList{"1.|Ulmeno|29 2.||50 3.||75", "1.|Bob|3 2.|Eve|4 3.|Ann|-7"}));
+    }
+
+    // A count that cannot be read stops the table window at that label; the window stays open.
+    void tableWindowWithABadCount()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        {
+            TRegistry Reg;
+            Reg.OpenKey(SettingsKey, false);
+            Reg.WriteString("Pos2Xod", "50");
+        }
+        MessageBoxes boxes;
+        QStringList rows;
+        ModalAnswers<TForm5> table([&](TForm5 *window) {
+            QTRY_COMPARE(boxes.Boxes.size(), 1);
+            QVERIFY(TableRead(window));
+            QVERIFY(window->isVisible());
+            rows = ReadTableWindow(window).Rows;
+            window->reject();
+        });
+        QTest::keyClick(form.windowHandle(), Qt::Key_F5);
+        QCOMPARE(boxes.texts(), QStringList{"Invalid data type for 'Pos2Xod'"});
+        QVERIFY(boxes.Boxes[0].OtherWindows.contains("Таблица рекордов"));
+        QCOMPARE(rows, (QStringList{"1.|Ulmeno|29", "2.||", "3.||"}));
+    }
+
+    // A failed read or write ends the record quietly for the table: nothing asked or nothing lost.
+    void recordFailures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("namesAsked");
+        QTest::newRow("missing count") << "missing"
+                                       << "Failed to get data for 'Pos2Xod'" << 0;
+        QTest::newRow("count of another type") << "string"
+                                               << "Invalid data type for 'Pos2Xod'" << 0;
+        QTest::newRow("store cannot be written") << "full"
+                                                 << "Failed to set data for 'Pos2Name'" << 1;
+    }
+    void recordFailures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(int, namesAsked);
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        if (fault == "missing")
+            start.WriteHive(start.ReadHive().replace("\"Pos2Xod\"=dword:00000032\n", ""));
+        if (fault == "string")
+            start.WriteHive(start.ReadHive().replace("dword:00000032", "\"40\""));
+        const QByteArray before = start.ReadHive();
+        // As on a full disk, the hive cannot grow: moving place 2 down to place 3 still fits, the
+        // new name of place 2 does not.
+        std::optional<FileSizeLimit> full;
+        if (fault == "full")
+            full.emplace(before.size());
+        MessageBoxes boxes;
+        ModalAnswers<TForm6> names(Type("Ann"));
+        SolveIn(form, 40);
+        full.reset();
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(names.Count, namesAsked);
+        if (fault == "full")
+            QCOMPARE(StoredTable(), (Table{{"Ulmeno", 29}, {"", 50}, {"", 50}})); // nothing lost
+        else
+            QCOMPARE(start.ReadHive(), before);
+    }
+
+    // A move that fails behind an open modal window closes that window first and stops the
+    // routine that opened it; the message comes after.
+    void moveFailureBehindAModalWindow()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.Board = {0, 1, 2, 3, 4, 5, 16, 7, 8, 9, 10, 11, 12, 13, 14, 15, 6};
+        form.EmptyCell = 6;
+        form.ShowBoard();
+        form.GameActive = 1;
+        QVERIFY(QFile::remove(start.path() + "/skin/7.bmp"));
+        MessageBoxes boxes;
+        ModalAnswers<TForm5> table(
+            [](TForm5 *window) { QTest::keyClick(window->windowHandle(), Qt::Key_Left); });
+        QTest::keyClick(form.windowHandle(), Qt::Key_F5);
+        QCOMPARE(table.Count, 1);
+        QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + start.path() + "/skin/7.bmp."});
+        QVERIFY(!boxes.Boxes[0].OtherWindows.contains("Таблица рекордов"));
+        QCOMPARE(form.EmptyCell, 6);
+    }
+};
+
+APPLICATION_TEST_MAIN(TestRecords)
+#include "test_records.moc"
