@@ -10,6 +10,7 @@ StartFolder::StartFolder() : OldCurrent(QDir::currentPath())
     QDir(Start.path()).mkdir(QStringLiteral("skin"));
     for (int n = 1; n <= 16; ++n)
         WriteTile(Start.path() + "/skin", n, TileColour(n));
+    CopySounds(Start.path());
     QDir::setCurrent(Start.path());
 }
 
@@ -33,6 +34,13 @@ void StartFolder::WriteTile(const QString &folder, int n, QColor colour)
     QImage tile(20, 30, QImage::Format_RGB888);
     tile.fill(colour);
     QVERIFY(tile.save(folder + "/" + QString::number(n) + ".bmp", "BMP"));
+}
+
+void StartFolder::CopySounds(const QString &instDir)
+{
+    QVERIFY(QDir().mkpath(instDir + "/sound"));
+    for (const char *name : {"shh.wav", "truba.wav", "finish.wav"})
+        QVERIFY(QFile::copy(QStringLiteral(BUILT_SOUNDS "/") + name, instDir + "/sound/" + name));
 }
 
 void StartFolder::WriteHive(const QByteArray &text) const
