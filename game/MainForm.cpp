@@ -78,6 +78,7 @@ void TForm1::StartProgramm()
     SkinPath = Reg.ReadString(QStringLiteral("SkinPath"));
     Reg.CloseKey();
 
+    LoadSound(QStringLiteral("shh.wav"));
     for (int c = 1; c <= 16; ++c)
         Cell(c)->LoadFromFile(TileFile(c));
     EmptyCell = 16;
@@ -139,6 +140,7 @@ void TForm1::SlideIntoBlank(int n)
     EmptyCell = n;
     Board[EmptyCell] = 16;
     ++MoveCount;
+    PlaySound();
     if (GameActive == 1)
         EndOfGame();
 }
@@ -146,6 +148,8 @@ void TForm1::SlideIntoBlank(int n)
 void TForm1::N2Click()
 {
     GameActive = 0;
+    // Replaces whatever the end of the last game left loaded.
+    LoadSound(QStringLiteral("shh.wav"));
     for (int c = 1; c <= 16; ++c)
         Board[c] = c;
     EmptyCell = 16;
@@ -289,6 +293,8 @@ void TForm1::EndOfGame()
     // The final line shows the true time of the solving move, not that of the last tick.
     ElapsedTime = StartTime.elapsed();
     StatusPanel->setText(StatusLine());
+    LoadSound(QStringLiteral("truba.wav"));
+    PlaySound();
     AddName();
 }
 
@@ -308,6 +314,8 @@ void TForm1::AddName()
     if (place == 0)
         return;
 
+    LoadSound(QStringLiteral("finish.wav"));
+    PlaySound();
     TForm6 Form6(this, PlayerName);
     Application::ExecModal(Form6);
 
@@ -326,4 +334,28 @@ void TForm1::N10Click()
 {
     TForm5 Form5(this);
     Application::ExecModal(Form5);
+}
+
+void TForm1::LoadSound(const QString &name)
+{
+    MediaPlayer1.FileName = SoundDir + name;
+    MediaPlayer1.Open();
+}
+
+void TForm1::PlaySound()
+{
+    if (SoundOff == 0)
+        MediaPlayer1.Play();
+}
+
+// Sound is on at every start; the choice is not stored.
+void TForm1::N9Click()
+{
+    if (SoundOff == 1) {
+        ui->N9->setText(QStringLiteral("Выключить звук"));
+        SoundOff = 0;
+    } else {
+        ui->N9->setText(QStringLiteral("Включить звук"));
+        SoundOff = 1;
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/MediaPlayer.h"
+
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
@@ -32,7 +34,7 @@ public:
 
     QString StartDir;
     QString SkinPath; // the current skin folder; tile n is SkinPath + n + ".bmp"
-    QString SoundDir;
+    QString SoundDir; // the sounds are read from here, each time one is loaded
     QString PlayerName;
 
     // The game clock is monotonic, so a game shows its true duration past midnight too.
@@ -53,6 +55,8 @@ public:
     void EndOfGame();
     void AddName();
 
+    MediaPlayer MediaPlayer1;
+
     // The status line: elapsed time and move count.
     QString StatusLine() const;
     static QString TimeText(qint64 milliseconds);
@@ -60,6 +64,7 @@ public:
 public slots:
     void N2Click();
     void N3Click();
+    void N9Click();
     void N10Click();
     void N11Click();
     void Timer1Timer();
@@ -72,6 +77,10 @@ private:
     void SlideIntoBlank(int n);
     // Image1Click ... Image16Click.
     void ImageClick(int c);
+    // Opens SoundDir + name in the media player, muted or not.
+    void LoadSound(const QString &name);
+    // Plays the loaded sound unless sound is off.
+    void PlaySound();
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<PictureControl *, 17> Cells{};

@@ -10,6 +10,7 @@ StartFolder::StartFolder() : OldCurrent(QDir::currentPath())
     QDir(Start.path()).mkdir(QStringLiteral("skin"));
     for (int n = 1; n <= 16; ++n)
         WriteTile(Start.path() + "/skin", n, TileColour(n));
+    CopySounds(Start.path());
     QDir::setCurrent(Start.path());
 }
 
@@ -35,6 +36,13 @@ void StartFolder::WriteTile(const QString &folder, int n, QColor colour)
     QVERIFY(tile.save(folder + "/" + QString::number(n) + ".bmp", "BMP"));
 }
 
+void StartFolder::CopySounds(const QString &instDir)
+{
+    QVERIFY(QDir().mkpath(instDir + "/sound"));
+    for (const char *name : {"shh.wav", "truba.wav", "finish.wav"})
+        QVERIFY(QFile::copy(QStringLiteral(BUILT_SOUNDS "/") + name, instDir + "/sound/" + name));
+}
+
 void StartFolder::WriteHive(const QByteArray &text) const
 {
     QDir().mkpath(Config.path() + "/sdvigunki");
@@ -47,4 +55,11 @@ QByteArray StartFolder::ReadHive() const
 {
     QFile file(hivePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void StartFolder::ForbidRecords() const
+{
+    WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
+              "\"Pos1Xod\"=dword:ffffffff\n\"Pos2Xod\"=dword:ffffffff\n"
+              "\"Pos3Xod\"=dword:ffffffff\n");
 }

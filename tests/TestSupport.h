@@ -90,8 +90,8 @@ private:
     QTimer Poll;
 };
 
-// A start directory with a skin of sixteen plain colours in skin/, and a settings folder of its
-// own; the current directory is the start directory while it lives.
+// A start directory with a skin of sixteen plain colours in skin/, the built sounds in sound/ and
+// a settings folder of its own; the current directory is the start directory while it lives.
 class StartFolder
 {
 public:
@@ -103,7 +103,11 @@ public:
     static QColor TileColour(int n);
     // Writes a plain-colour bitmap for tile n into folder.
     static void WriteTile(const QString &folder, int n, QColor colour);
+    // Copies the game's three sounds into instDir + "/sound".
+    static void CopySounds(const QString &instDir);
     void WriteHive(const QByteArray &text) const;
+    // Stores a record table that no result can enter, so that a solve asks for no name.
+    void ForbidRecords() const;
     QByteArray ReadHive() const;
 
 private:

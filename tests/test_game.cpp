@@ -162,6 +162,7 @@ private slots:
     void clicks()
     {
         StartFolder start;
+        start.ForbidRecords();
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -387,10 +388,7 @@ private slots:
     void solving()
     {
         StartFolder start;
-        // A table no result can enter, so that no name is asked.
-        start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
-                        "\"Pos1Xod\"=dword:00000000\n\"Pos2Xod\"=dword:00000000\n"
-                        "\"Pos3Xod\"=dword:00000000\n");
+        start.ForbidRecords();
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));

@@ -125,7 +125,7 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("afterwards");
-        const QString all = "\"InstDir\"=\"/opt/game/\"\n\"SkinPath\"=\"%1/skin/\"\n"
+        const QString all = "\"InstDir\"=\"%1/game/\"\n\"SkinPath\"=\"%1/skin/\"\n"
                             "\"Pos1Name\"=\"Ann\"\n\"Pos1Xod\"=dword:00000007\n"
                             "\"Pos2Name\"=\"Bob\"\n\"Pos2Xod\"=dword:00000008\n"
                             "\"Pos3Name\"=\"\"\n\"Pos3Xod\"=dword:00000009\n";
@@ -135,7 +135,7 @@ private slots:
         QTest::newRow("one missing")
             << withoutPos2Xod << withoutPos2Xod + "\"Pos2Xod\"=dword:00000032\n";
         QString emptyInstDir = all;
-        emptyInstDir.replace("\"/opt/game/\"", "\"\"");
+        emptyInstDir.replace("\"%1/game/\"", "\"\"");
         QTest::newRow("empty value kept") << emptyInstDir << emptyInstDir;
     }
     void seedingKeepsStoredValues()
@@ -143,6 +143,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, afterwards);
         StartFolder start;
+        StartFolder::CopySounds(start.path() + "/game");
         const QByteArray header = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n";
         start.WriteHive(header + stored.arg(start.path()).toUtf8());
         const QByteArray before = start.ReadHive();
@@ -154,7 +155,8 @@ private slots:
                  QString::fromUtf8(header) + afterwards.arg(start.path()));
         if (stored == afterwards)
             QCOMPARE(after, before); // nothing written, not even the same bytes again
-        QCOMPARE(form.SoundDir, stored.contains("/opt/game/") ? "/opt/game/sound/" : "sound/");
+        QCOMPARE(form.SoundDir,
+                 stored.contains("/game/") ? start.path() + "/game/sound/" : "sound/");
         VerifySolvedBoard(form);
     }
 
@@ -216,7 +218,8 @@ private slots:
         QCOMPARE(form.SkinPath, QStringLiteral("//skin/"));
         QCOMPARE(form.SoundDir, QStringLiteral("//sound/"));
         QVERIFY(start.ReadHive().contains("\"InstDir\"=\"//\"\n\"SkinPath\"=\"//skin/\"\n"));
-        QCOMPARE(boxes.texts(), QStringList{"Cannot open file //skin/1.bmp."});
+        // The sound is the first file start-up opens.
+        QCOMPARE(boxes.texts(), QStringList{"Couldn't open //sound/shh.wav."});
     }
 
     void exitEndsTheProgram_data()

@@ -243,6 +243,8 @@ private slots:
                                        << "Failed to get data for 'Pos2Xod'" << 0;
         QTest::newRow("count of another type") << "string"
                                                << "Invalid data type for 'Pos2Xod'" << 0;
+        QTest::newRow("record sound missing")
+            << "nosound" << "Couldn't open START/sound/finish.wav." << 0;
         QTest::newRow("store cannot be written") << "full"
                                                  << "Failed to set data for 'Pos2Name'" << 1;
     }
@@ -259,6 +261,8 @@ private slots:
             start.WriteHive(start.ReadHive().replace("\"Pos2Xod\"=dword:00000032\n", ""));
         if (fault == "string")
             start.WriteHive(start.ReadHive().replace("dword:00000032", "\"40\""));
+        if (fault == "nosound")
+            QVERIFY(QFile::remove(start.path() + "/sound/finish.wav"));
         const QByteArray before = start.ReadHive();
         // As on a full disk, the hive cannot grow: moving place 2 down to place 3 still fits, the
         // new name of place 2 does not.
@@ -269,7 +273,7 @@ private slots:
         ModalAnswers<TForm6> names(Type("Ann"));
         SolveIn(form, 40);
         full.reset();
-        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(boxes.texts(), QStringList{message.replace("START", start.path())});
         QCOMPARE(names.Count, namesAsked);
         if (fault == "full")
             QCOMPARE(StoredTable(), (Table{{"Ulmeno", 29}, {"", 50}, {"", 50}})); // nothing lost

@@ -54,3 +54,12 @@ wait_for_exit() {
     done
     return 1
 }
+
+# Waits up to 10 s for window $1 to be gone from the screen.
+wait_until_gone() {
+    for _ in $(seq 100); do
+        xdotool getwindowname "$1" >/dev/null 2>&1 && xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
+        sleep 0.1
+    done
+    return 1
+}

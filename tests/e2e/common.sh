@@ -1,6 +1,7 @@
 # Shared set-up of the end-to-end runs: the real program on Xvfb in a temporary start directory
-# with a skin of sixteen plain colours and its own settings folder. Sourced by each run, with the
-# program's path as $1; start_game starts it and leaves its window id in $window.
+# with a skin of sixteen plain colours, the built sounds and its own settings folder. Sourced by
+# each run, with the program's path as $1; start_game starts it and leaves its window id in
+# $window.
 set -euo pipefail
 program=$(realpath "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -12,6 +13,8 @@ export XDG_CONFIG_HOME="$work/config"
 export SDL_AUDIODRIVER=dummy
 start="$work/start"
 mkdir -p "$start/skin"
+# The program's data folder lies beside it.
+cp -r "$(dirname "$program")/data/sound" "$start/sound"
 
 # Tile n is a plain colour; the colour of a cell tells which tile it shows.
 colour() { echo "$((n * 15)),$((255 - n * 13)),$(((n * 97) % 256))"; }

@@ -1,0 +1,52 @@
+// A machine without sound: CTest runs this once with an audio driver that does not exist and once
+// with one whose device cannot be opened. The sound files are still opened and checked; the game
+// plays silently and says nothing about the missing sound.
+#include "TestSupport.h"
+
+#include "game/MainForm.h"
+#include "game/PlatformError.h"
+#include "skins/PictureControl.h"
+
+#include <QFile>
+
+class TestSilent : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void playsSilently()
+    {
+        StartFolder start;
+        start.ForbidRecords();
+        MessageBoxes boxes;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(form.windowHandle(), Qt::Key_F2);
+        QCOMPARE(form.GameActive, 1);
+
+        // Solve from one move away: the move sound and the fanfare "play".
+        int tile = 1;
+        for (int c = 1; c <= 16; ++c)
+            form.Board[c] = c == 15 ? 16 : tile++;
+        form.EmptyCell = 15;
+        form.ShowBoard();
+        QTest::keyClick(form.windowHandle(), Qt::Key_Left);
+        QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
+        QCOMPARE(boxes.texts(), QStringList());
+
+        QVERIFY(QFile::remove(start.path() + "/sound/shh.wav"));
+        QTest::keyClick(form.windowHandle(), Qt::Key_F2);
+        QCOMPARE(boxes.texts(), QStringList{"Couldn't open " + start.path() + "/sound/shh.wav."});
+        QCOMPARE(form.GameActive, 0);
+        try {
+            form.MediaPlayer1.Play();
+            QFAIL("Play raised nothing with no sound open");
+        } catch (const EPlatformError &e) {
+            QCOMPARE(e.text(), QStringLiteral("No MCI device open"));
+        }
+    }
+};
+
+APPLICATION_TEST_MAIN(TestSilent)
+#include "test_silent.moc"
