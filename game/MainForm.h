@@ -58,7 +58,9 @@ public:
 public slots:
     void N2Click();
     void N3Click();
+    void N7Click();
     void N11Click();
+    void N12Click();
     void Timer1Timer();
     void ApplicationEvents1Message(int key);
 
