@@ -1,6 +1,8 @@
 #include "game/MainForm.h"
 
 #include "game/Application.h"
+#include "skins/CreateSkin.h"
+#include "skins/NewSkinFM.h"
 #include "skins/PictureControl.h"
 #include "store/F5.h"
 #include "store/FEnterName6.h"
@@ -88,6 +90,18 @@ void TForm1::StartProgramm()
 void TForm1::N3Click()
 {
     close();
+}
+
+void TForm1::N7Click()
+{
+    TForm4 Form4(this);
+    Form4.Label2()->hide();
+    Application::ExecModal(Form4);
+}
+
+void TForm1::N12Click()
+{
+    (new TCreatSkin(this))->show();
 }
 
 void TForm1::N11Click()

@@ -66,7 +66,9 @@ public slots:
     void N3Click();
     void N9Click();
     void N10Click();
+    void N7Click();
     void N11Click();
+    void N12Click();
     void Timer1Timer();
     void ApplicationEvents1Message(int key);
 

@@ -6,10 +6,37 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+namespace {
+
+struct PictureFormat {
+    const char *Reader;
+    const char *Name; // as the failure text names it
+};
+
+// The reader an extension names, or none.
+const PictureFormat *FormatOf(const QString &extension)
+{
+    static const struct {
+        const char *Extension;
+        PictureFormat Format;
+    } formats[] = {
+        {"bmp", {"bmp", "Bitmap"}}, {"jpg", {"jpeg", "JPEG"}}, {"jpeg", {"jpeg", "JPEG"}},
+        {"png", {"png", "PNG"}},    {"gif", {"gif", "GIF"}},
+    };
+    for (const auto &entry : formats) {
+        if (extension.compare(QLatin1String(entry.Extension), Qt::CaseInsensitive) == 0)
+            return &entry.Format;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QImage ReadPicture(const QString &fileName)
 {
     const QString extension = QFileInfo(fileName).suffix();
-    if (extension.compare(QLatin1String("bmp"), Qt::CaseInsensitive) != 0)
+    const PictureFormat *format = FormatOf(extension);
+    if (!format)
         throw EPlatformError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
 
     QFile file(fileName);
@@ -17,10 +44,11 @@ QImage ReadPicture(const QString &fileName)
     if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
         throw EPlatformError(QStringLiteral("Cannot open file %1").arg(fileName));
 
-    QImageReader reader(&file, "bmp");
+    QImageReader reader(&file, format->Reader);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(false);
     QImage picture = reader.read();
     if (picture.isNull())
-        throw EPlatformError(QStringLiteral("Bitmap image is not valid"));
+        throw EPlatformError(QStringLiteral("%1 image is not valid").arg(format->Name));
     return picture;
 }

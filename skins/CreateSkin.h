@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class QFileDialog;
+class TForm1;
+namespace Ui {
+class TCreatSkin;
+}
+
+// The skin creation window, not modal: the player opens a picture, sees it in the preview, and
+// "OK" cuts a square of it into the sixteen tiles of a new skin folder under the start
+// directory's skin folder. It is released when it closes.
+class TCreatSkin : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TCreatSkin(TForm1 *form1);
+    ~TCreatSkin() override;
+
+public slots:
+    void BtnNewSkinOKClick();
+    void BtnNewSkinCancelClick();
+    void BtnLoadPictureClick();
+
+private:
+    std::unique_ptr<Ui::TCreatSkin> ui;
+    QFileDialog *OpenPictureDialog1;
+    // The dialog's file name: the last file chosen in this window, empty before the first.
+    QString FileName;
+    TForm1 *Form1;
+};

@@ -1,0 +1,101 @@
+#include "skins/NewSkinFM.h"
+
+#include "game/MainForm.h"
+#include "store/Registry.h"
+#include "store/Settings.h"
+#include "ui_NewSkinFM.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QStyle>
+
+TForm4::TForm4(TForm1 *form1) : QDialog(form1), ui(std::make_unique<Ui::TForm4>()), Form1(form1)
+{
+    ui->setupUi(this);
+    // A title bar without any icons: no system menu, no close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    // The labels size themselves to their text, and the window widens when the font that stands
+    // in for "MS Sans Serif" is wider than the one the layout was made for, so no text is cut.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->adjustSize();
+    resize(qMax(width(), childrenRect().right() + 1 + ui->Edit1->x()), height());
+}
+
+TForm4::~TForm4() = default;
+
+QLabel *TForm4::Label2() const
+{
+    return ui->Label2;
+}
+
+void TForm4::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow()) {
+        if (!LeftForOwnWindow)
+            FormActivate();
+        LeftForOwnWindow = false;
+    } else {
+        // By now the application's active window is the one that took over, if it is ours.
+        LeftForOwnWindow = QApplication::activeWindow() != nullptr;
+    }
+}
+
+void TForm4::FormActivate()
+{
+    TRegistry Reg;
+    Reg.OpenKey(SettingsKey, true);
+    const QString path = Reg.ReadString(QStringLiteral("SkinPath"));
+    Reg.CloseKey();
+    ui->Edit1->setText(path);
+}
+
+void TForm4::ShowError(const QString &text)
+{
+    ui->Label2->setText(text);
+    ui->Label2->adjustSize();
+    ui->Label2->show();
+}
+
+void TForm4::BitBtn1Click()
+{
+    reject();
+}
+
+void TForm4::BitBtn2Click()
+{
+    const QString path = ui->Edit1->text();
+    if (path.isEmpty()) {
+        ui->Label2->show(); // with the last message it showed
+        return;
+    }
+    if (!path.endsWith(QLatin1Char('/'))) {
+        ShowError(QStringLiteral("Ошибка !!! Попробуйте еще раз"));
+        return;
+    }
+    if (!QFileInfo(path).isDir()) {
+        ShowError(QStringLiteral("Каталог не существует"));
+        return;
+    }
+    bool complete = true;
+    for (int n = 1; n <= 16; ++n) {
+        if (!QFileInfo(path + QString::number(n) + ".bmp").isFile())
+            complete = false;
+    }
+    if (!complete) {
+        ShowError(QStringLiteral("Один из файлов отсутствует"));
+        return;
+    }
+
+    TRegistry Reg;
+    Reg.OpenKey(SettingsKey, true);
+    Reg.WriteString(QStringLiteral("SkinPath"), path);
+    Form1->SkinPath = Reg.ReadString(QStringLiteral("SkinPath"));
+    Reg.CloseKey();
+    reject();
+    Form1->ShowBoard();
+}

@@ -1,0 +1,838 @@
+// Skins: reading pictures, the skin folder window and the skin creation window.
+#include "TestSupport.h"
+
+#include "game/MainForm.h"
+#include "game/PlatformError.h"
+#include "skins/CreateSkin.h"
+#include "skins/NewSkinFM.h"
+#include "skins/PictureControl.h"
+#include "skins/PictureFile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <functional>
+
+namespace {
+
+// The colours of a second skin, none of them a colour of the start folder's skin.
+QColor OtherColour(int n)
+{
+    return QColor(255 - n * 15, n * 13, 200);
+}
+
+// Writes a complete skin of the other colours into folder, which is made.
+void WriteOtherSkin(const QString &folder)
+{
+    QVERIFY(QDir().mkpath(folder));
+    for (int n = 1; n <= 16; ++n)
+        StartFolder::WriteTile(folder, n, OtherColour(n));
+}
+
+// The tile cell c shows, read from its colour in the given skin; 0 for a colour no tile has.
+int ShownTile(const TForm1 &form, int c, const std::function<QColor(int)> &colour)
+{
+    const QColor shown = form.Cell(c)->picture().pixelColor(0, 0);
+    for (int n = 1; n <= 16; ++n) {
+        if (shown == colour(n))
+            return n;
+    }
+    return 0;
+}
+
+void VerifyBoardShown(const TForm1 &form, const std::function<QColor(int)> &colour)
+{
+    for (int c = 1; c <= 16; ++c)
+        QCOMPARE(ShownTile(form, c, colour), form.Board[c]);
+}
+
+// The stored skin path, as a line of the hive.
+QByteArray StoredSkinPath(const StartFolder &start)
+{
+    for (const QByteArray &line : start.ReadHive().split('\n')) {
+        if (line.startsWith("\"SkinPath\"="))
+            return line;
+    }
+    return {};
+}
+
+// Opens the skin folder window with F4, as the player does, and runs steps in it. The window is
+// closed afterwards if the steps left it open, so that a failed check cannot leave the test
+// waiting.
+void InSkinFolderWindow(TForm1 &form, const std::function<void(TForm4 &)> &steps)
+{
+    bool opened = false;
+    QTimer::singleShot(0, &form, [&] {
+        QPointer<TForm4> window = form.findChild<TForm4 *>();
+        if (!window)
+            return;
+        opened = true;
+        steps(*window);
+        if (window && window->isVisible())
+            window->reject();
+    });
+    QTest::keyClick(form.windowHandle(), Qt::Key_F4);
+    QVERIFY(opened);
+    QVERIFY(!form.findChild<TForm4 *>()); // released when closed
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
+// The same, once the window is active and the focus is in it.
+void WithSkinFolderWindow(TForm1 &form, const std::function<void(TForm4 &)> &steps)
+{
+    InSkinFolderWindow(form, [&](TForm4 &window) {
+        // The window's activation reaches its widgets a little after the platform window's.
+        QTRY_VERIFY(window.isActiveWindow() && QApplication::focusWidget());
+        steps(window);
+    });
+}
+
+QLineEdit *Edit1(const TForm4 &window)
+{
+    return window.findChild<QLineEdit *>("Edit1");
+}
+
+QPushButton *Button(const QWidget &window, const char *name)
+{
+    return window.findChild<QPushButton *>(name);
+}
+
+// Opens a skin creation window through the menu command.
+TCreatSkin *OpenCreationWindow(TForm1 &form)
+{
+    const QList<TCreatSkin *> before = form.findChildren<TCreatSkin *>();
+    form.findChild<QAction *>("N12")->trigger();
+    for (TCreatSkin *window : form.findChildren<TCreatSkin *>()) {
+        if (!before.contains(window))
+            return window;
+    }
+    return nullptr;
+}
+
+// Clicks "Открыть *.bmp файл" and answers the file dialog: chooses fileName, typed into the
+// dialog, or cancels when fileName is empty.
+void ChooseFile(TCreatSkin *window, const QString &fileName)
+{
+    auto *dialog = window->findChild<QFileDialog *>("OpenPictureDialog1");
+    QVERIFY(dialog);
+    bool answered = false;
+    QTimer::singleShot(0, dialog, [&] {
+        answered = dialog->isVisible();
+        if (fileName.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->findChild<QLineEdit *>("fileNameEdit")->setText(fileName);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    QTest::mouseClick(Button(*window, "BtnLoadPicture"), Qt::LeftButton);
+    QVERIFY(answered);
+}
+
+// Lets the windows closed a moment ago be released.
+void ReleaseClosedWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A picture whose every pixel tells where it lies: red and green are x and y (low bits), blue
+// their high bits.
+QRgb Where(int x, int y)
+{
+    return qRgb(x & 0xff, y & 0xff, (x >> 8) << 4 | (y >> 8));
+}
+QImage WherePicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, Where(x, y));
+    return picture;
+}
+
+QString TileFile(const QString &folder, int n)
+{
+    return folder + QString::number(n) + ".bmp";
+}
+
+} // namespace
+
+class TestSkins : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The reader comes from the extension alone; the content has to match it.
+    void readPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("writeAs"); // the format of the content; empty: no file
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("bmp") << "a.bmp" << QByteArray("BMP") << "";
+        QTest::newRow("BMP in capitals") << "A.BMP" << QByteArray("BMP") << "";
+        QTest::newRow("jpg") << "a.jpg" << QByteArray("JPEG") << "";
+        QTest::newRow("jpeg") << "a.Jpeg" << QByteArray("JPEG") << "";
+        QTest::newRow("png") << "a.png" << QByteArray("PNG") << "";
+        QTest::newRow("gif") << "a.gif" << QByteArray("GIF") << "";
+        QTest::newRow("png named bmp")
+            << "a.bmp" << QByteArray("PNG") << "Bitmap image is not valid";
+        QTest::newRow("png named jpg") << "a.jpg" << QByteArray("PNG") << "JPEG image is not valid";
+        QTest::newRow("bmp named png") << "a.png" << QByteArray("BMP") << "PNG image is not valid";
+        QTest::newRow("bmp named gif") << "a.gif" << QByteArray("BMP") << "GIF image is not valid";
+        QTest::newRow("unknown extension")
+            << "a.tif" << QByteArray("BMP") << "Unknown picture file extension (.tif)";
+        QTest::newRow("no extension")
+            << "a" << QByteArray("BMP") << "Unknown picture file extension (.)";
+        QTest::newRow("missing file") << "a.bmp" << QByteArray() << "Cannot open file DIR/a.bmp";
+        QTest::newRow("folder") << "a.bmp" << QByteArray("folder") << "Cannot open file DIR/a.bmp";
+    }
+    void readPicture()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, writeAs);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        const QString fileName = dir.path() + "/" + name;
+        QImage picture(3, 2, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        picture.setPixel(1, 0, qRgb(0, 0, 255));
+        if (writeAs == "GIF") {
+            // Qt writes no GIF files: a 3 x 2 one, red with one blue pixel at (1, 0).
+            QFile file(fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray::fromHex("47494638396103000200f00000ff00000000ff21f9040000000000"
+                                           "2c0000000003000200000203448050003b"));
+        } else if (writeAs == "folder") {
+            QVERIFY(QDir().mkdir(fileName));
+        } else if (!writeAs.isEmpty()) {
+            QVERIFY(picture.save(fileName, writeAs));
+        }
+
+        QString raised;
+        QImage read;
+        try {
+            read = ReadPicture(fileName);
+        } catch (const EPlatformError &e) {
+            raised = e.text();
+        }
+        QCOMPARE(raised, QString(failure).replace("DIR", dir.path()));
+        if (failure.isEmpty()) {
+            QCOMPARE(read.size(), QSize(3, 2));
+            if (writeAs != "JPEG") { // lossy
+                QCOMPARE(read.pixel(1, 0), qRgb(0, 0, 255));
+                QCOMPARE(read.pixel(2, 1), qRgb(255, 0, 0));
+            }
+        }
+    }
+
+    void skinFolderWindowLayout()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        WithSkinFolderWindow(form, [&](TForm4 &window) {
+            QCOMPARE(window.windowTitle(), QStringLiteral("Путь расположения шкуры"));
+            QVERIFY(window.isModal());
+            QVERIFY(!window.windowFlags().testFlag(Qt::WindowSystemMenuHint));
+            QVERIFY(!window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+            QVERIFY(window.windowFlags().testFlag(Qt::WindowTitleHint));
+            QVERIFY((window.geometry().center() - form.geometry().center()).manhattanLength() < 4);
+            QCOMPARE(window.findChild<QLabel *>("Label1")->text(),
+                     QStringLiteral("Введите путь и имя каталога где находятся \".bmp\" файлы"));
+            QCOMPARE(window.findChild<QLabel *>("Label3")->text(),
+                     QStringLiteral("Необходимо вводить: /XXX/....../XXX/"));
+            // No label is cut off by the window's edge.
+            for (QLabel *label : window.findChildren<QLabel *>()) {
+                QVERIFY(label->width() >= label->sizeHint().width());
+                QVERIFY(label->geometry().right() < window.width());
+            }
+            QLabel *error = window.Label2();
+            QVERIFY(error->isHidden());
+            QCOMPARE(error->palette().color(QPalette::WindowText), QColor(Qt::red));
+            QVERIFY(error->font().bold());
+            QCOMPARE(Edit1(window)->text(), start.path() + "/skin/");
+            QCOMPARE(QApplication::focusWidget(), Edit1(window));
+            QCOMPARE(Button(window, "BitBtn1")->text(), QStringLiteral("Отмена"));
+            QCOMPARE(Button(window, "BitBtn2")->text(), QStringLiteral("OK"));
+            QVERIFY(Button(window, "BitBtn2")->isDefault());
+            QVERIFY(!Button(window, "BitBtn1")->icon().isNull());
+            QVERIFY(!Button(window, "BitBtn2")->icon().isNull());
+            QCOMPARE(Edit1(window)->nextInFocusChain(), Button(window, "BitBtn1"));
+            QCOMPARE(Button(window, "BitBtn1")->nextInFocusChain(), Button(window, "BitBtn2"));
+        });
+    }
+
+    // Each test in its order, with its message; a complete folder is stored as typed and shown.
+    void skinFolderValidation_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::newRow("empty") << ""
+                               << "Ошибка !!! Попробуйте еще раз";
+        QTest::newRow("no final slash") << "START/other"
+                                        << "Ошибка !!! Попробуйте еще раз";
+        QTest::newRow("backslash at the end") << "START/other\\"
+                                              << "Ошибка !!! Попробуйте еще раз";
+        QTest::newRow("missing directory") << "START/nothere/"
+                                           << "Каталог не существует";
+        QTest::newRow("a file, not a directory") << "START/other/1.bmp/"
+                                                 << "Каталог не существует";
+        QTest::newRow("one tile missing") << "START/lacks16/"
+                                          << "Один из файлов отсутствует";
+        QTest::newRow("5.bmp a folder") << "START/folder5/"
+                                        << "Один из файлов отсутствует";
+        QTest::newRow("complete folder") << "START/other/"
+                                         << "";
+        QTest::newRow("relative path") << "other/"
+                                       << "";
+        QTest::newRow("kept as typed") << "START/./other/"
+                                       << "";
+    }
+    void skinFolderValidation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        StartFolder start;
+        WriteOtherSkin(start.path() + "/other");
+        WriteOtherSkin(start.path() + "/lacks16");
+        QVERIFY(QFile::remove(start.path() + "/lacks16/16.bmp"));
+        WriteOtherSkin(start.path() + "/folder5");
+        QVERIFY(QFile::remove(start.path() + "/folder5/5.bmp"));
+        QVERIFY(QDir().mkdir(start.path() + "/folder5/5.bmp"));
+        typed.replace("START", start.path());
+
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const QByteArray stored = StoredSkinPath(start);
+        MessageBoxes boxes;
+        bool open = false;
+        WithSkinFolderWindow(form, [&](TForm4 &window) {
+            Edit1(window)->setText(typed);
+            QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
+            open = window.isVisible();
+            if (open) {
+                QVERIFY(window.Label2()->isVisible());
+                QCOMPARE(window.Label2()->text(), message);
+                QVERIFY(window.Label2()->geometry().right() < window.width());
+                QCOMPARE(Edit1(window)->text(), typed);
+            }
+        });
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(open, !message.isEmpty());
+        if (open) {
+            QCOMPARE(StoredSkinPath(start), stored);
+            QCOMPARE(form.SkinPath, start.path() + "/skin/");
+            VerifyBoardShown(form, StartFolder::TileColour);
+        } else {
+            QCOMPARE(StoredSkinPath(start), "\"SkinPath\"=\"" + typed.toUtf8() + "\"");
+            QCOMPARE(form.SkinPath, typed);
+            VerifyBoardShown(form, OtherColour);
+        }
+    }
+
+    // Once shown, the error label stays; an empty field shows it with the last message.
+    void errorLabelKeepsTheLastMessage()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        WithSkinFolderWindow(form, [&](TForm4 &window) {
+            Edit1(window)->setText(start.path() + "/nothere/");
+            QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
+            QCOMPARE(window.Label2()->text(), QStringLiteral("Каталог не существует"));
+            Edit1(window)->clear();
+            QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
+            QVERIFY(window.Label2()->isVisible());
+            QCOMPARE(window.Label2()->text(), QStringLiteral("Каталог не существует"));
+            QVERIFY(window.isVisible());
+        });
+    }
+
+    // Mid-game, the board is shown in the new skin with every tile in its place and the game
+    // goes on; Enter in the field is OK.
+    void newSkinMidGame()
+    {
+        StartFolder start;
+        WriteOtherSkin(start.path() + "/other");
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(form.windowHandle(), Qt::Key_F2);
+        QTest::keyClick(form.windowHandle(),
+                        form.EmptyCell % 4 == 0 ? Qt::Key_Right : Qt::Key_Left);
+        const auto board = form.Board;
+        const int blank = form.EmptyCell;
+        const qint32 moves = form.MoveCount;
+        QCOMPARE(moves, 1);
+        const qint64 started = form.StartTime.msecsSinceReference();
+
+        WithSkinFolderWindow(form, [&](TForm4 &window) {
+            Edit1(window)->setText(start.path() + "/other/");
+            QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+            QVERIFY(!window.isVisible());
+        });
+        VerifyBoardShown(form, OtherColour);
+        QCOMPARE(form.Board, board);
+        QCOMPARE(form.EmptyCell, blank);
+        QCOMPARE(form.MoveCount, moves);
+        QCOMPARE(form.GameActive, 1);
+        QCOMPARE(form.StartTime.msecsSinceReference(), started);
+        QVERIFY(form.findChild<QTimer *>("Timer1")->isActive());
+
+        // The choice is what the next start uses.
+        TForm1 next;
+        QCOMPARE(next.SkinPath, start.path() + "/other/");
+        VerifyBoardShown(next, OtherColour);
+    }
+
+    void cancelStoresNothing_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Отмена") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void cancelStoresNothing()
+    {
+        QFETCH(bool, escape);
+        StartFolder start;
+        WriteOtherSkin(start.path() + "/other");
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const QByteArray hive = start.ReadHive();
+        bool closed = false;
+        WithSkinFolderWindow(form, [&](TForm4 &window) {
+            Edit1(window)->setText(start.path() + "/other/");
+            if (escape)
+                QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(Button(window, "BitBtn1"), Qt::LeftButton);
+            closed = !window.isVisible();
+        });
+        QVERIFY(closed);
+        QCOMPARE(start.ReadHive(), hive);
+        QCOMPARE(form.SkinPath, start.path() + "/skin/");
+        VerifyBoardShown(form, StartFolder::TileColour);
+    }
+
+    // Coming back from another application refills the field from the store; coming back from
+    // one of the program's own windows does not.
+    void activationRefillsTheField()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        WithSkinFolderWindow(form, [&](TForm4 &window) {
+            Edit1(window)->setText("typed");
+            QWidget own(&window, Qt::Window);
+            QApplication::setActiveWindow(&own);
+            QApplication::setActiveWindow(&window);
+            QCOMPARE(Edit1(window)->text(), QStringLiteral("typed"));
+
+            QApplication::setActiveWindow(nullptr); // another application has the focus
+            QApplication::setActiveWindow(&window);
+            QCOMPARE(Edit1(window)->text(), start.path() + "/skin/");
+        });
+    }
+
+    // A stored path that cannot be read is reported once, not again as the window becomes
+    // active after the report; the window stays usable.
+    void activationFailure()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
+                        "\"SkinPath\"=dword:00000001\n");
+        MessageBoxes boxes;
+        InSkinFolderWindow(form, [&](TForm4 &window) {
+            QTRY_COMPARE(boxes.texts(), QStringList{"Invalid data type for 'SkinPath'"});
+            window.activateWindow();
+            QTRY_VERIFY(window.isActiveWindow());
+            QTest::qWait(100);
+            QCOMPARE(boxes.texts().size(), 1);
+            QCOMPARE(Edit1(window)->text(), QString());
+            Edit1(window)->setText("typed");
+            QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
+            QCOMPARE(window.Label2()->text(), QStringLiteral("Ошибка !!! Попробуйте еще раз"));
+        });
+    }
+
+    // During a game the arrow keys typed in the window move tiles too, and the field gets them.
+    void keysMoveTilesFromTheWindow()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(form.windowHandle(), Qt::Key_F2);
+        const int blank = form.EmptyCell;
+        const Qt::Key key = blank % 4 == 0 ? Qt::Key_Right : Qt::Key_Left;
+        WithSkinFolderWindow(form, [&](TForm4 &window) {
+            QLineEdit *edit = Edit1(window);
+            QCOMPARE(edit->cursorPosition(), edit->text().size());
+            QTest::keyClick(window.windowHandle(), key);
+            QCOMPARE(edit->cursorPosition(), edit->text().size() - (key == Qt::Key_Left));
+        });
+        QCOMPARE(form.EmptyCell, blank + (key == Qt::Key_Left ? 1 : -1));
+        QCOMPARE(form.MoveCount, 1);
+    }
+
+    void creationWindowLayout()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TCreatSkin *window = OpenCreationWindow(form);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Создать шкуру ???"));
+        QVERIFY(!window->isModal());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowSystemMenuHint));
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY((window->geometry().center() - form.geometry().center()).manhattanLength() < 4);
+        auto *preview = window->findChild<PictureControl *>("InImage");
+        QCOMPARE(preview->geometry(), QRect(0, 0, 281, 289));
+        QCOMPARE(preview->mode(), PictureControl::Fit);
+        QVERIFY(preview->picture().isNull());
+        QPushButton *ok = Button(*window, "BtnNewSkinOK");
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(Button(*window, "BtnLoadPicture")->text(), QStringLiteral("Открыть *.bmp файл"));
+        QCOMPARE(Button(*window, "BtnNewSkinCancel")->text(), QStringLiteral("Отмена"));
+        auto *dialog = window->findChild<QFileDialog *>("OpenPictureDialog1");
+        QCOMPARE(dialog->nameFilters(), QStringList{"Bitmaps (*.bmp)"});
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    }
+
+    // Every pixel of every tile against the part of the picture it comes from, and the blank's
+    // marker. Pixels before the picture's edge take the colour of the edge.
+    void cutting_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("400 x 300") << QSize(400, 300) << 75 << 49;
+        QTest::newRow("300 x 400") << QSize(300, 400) << 75 << 49;
+        QTest::newRow("203 x 203") << QSize(203, 203) << 50 << -1;
+        QTest::newRow("200 x 200") << QSize(200, 200) << 50 << -1;
+        QTest::newRow("201 x 200") << QSize(201, 200) << 50 << -1;
+        QTest::newRow("24 x 25: marker larger than the tile") << QSize(24, 25) << 6 << -1;
+        QTest::newRow("4 x 9: one-pixel tiles") << QSize(4, 9) << 1 << 1;
+        QTest::newRow("300 x 1000") << QSize(300, 1000) << 75 << 349;
+    }
+    void cutting()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, side);
+        QFETCH(int, offset);
+        StartFolder start;
+        const QString pictureFile = start.path() + "/where.bmp";
+        QVERIFY(WherePicture(size.width(), size.height()).save(pictureFile, "BMP"));
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        MessageBoxes boxes;
+        QPointer<TCreatSkin> window = OpenCreationWindow(form);
+        ChooseFile(window, pictureFile);
+        QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList());
+        ReleaseClosedWindows();
+        QVERIFY(!window);
+
+        const QString folder = start.path() + "/skin/where.bmpSkin/";
+        const bool wide = size.width() >= size.height();
+        for (int n = 1; n <= 16; ++n) {
+            const QString tileFile = TileFile(folder, n);
+            QFile file(tileFile);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray header = file.read(54);
+            QCOMPARE(header.left(2), QByteArray("BM"));
+            QCOMPARE(int(header[28]), 24); // bits per pixel
+            QCOMPARE(int(header[30]), 0);  // no compression
+            const QImage tile = ReadPicture(tileFile);
+            QCOMPARE(tile.size(), QSize(side, side));
+            const int row = (n - 1) / 4;
+            const int column = (n - 1) % 4;
+            const int left = wide ? offset + column * side : column * side;
+            const int top = wide ? row * side : offset + row * side;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    QRgb expected = Where(qMax(left + x, 0), qMax(top + y, 0));
+                    if (n == 16 && x >= side - 10 && y >= side - 10) {
+                        const bool edge =
+                            x == side - 10 || y == side - 10 || x == side - 1 || y == side - 1;
+                        expected = edge ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+                    }
+                    QVERIFY2(
+                        tile.pixel(x, y) == expected,
+                        qPrintable(QStringLiteral("tile %1 pixel %2, %3").arg(n).arg(x).arg(y)));
+                }
+            }
+        }
+        // A skin is made, not chosen.
+        QCOMPARE(form.SkinPath, start.path() + "/skin/");
+        QVERIFY(StoredSkinPath(start).endsWith("/skin/\""));
+    }
+
+    // The two examples the cutting must reproduce, pixel by pixel at the corners.
+    void cuttingExamples()
+    {
+        StartFolder start;
+        TForm1 form;
+        QVERIFY(WherePicture(400, 300).save(start.path() + "/wide.bmp", "BMP"));
+        QVERIFY(WherePicture(200, 200).save(start.path() + "/square.bmp", "BMP"));
+        for (const QString name : {"wide.bmp", "square.bmp"}) {
+            TCreatSkin *window = OpenCreationWindow(form);
+            ChooseFile(window, start.path() + "/" + name);
+            QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
+        }
+        const QString wide = start.path() + "/skin/wide.bmpSkin/";
+        QCOMPARE(QImage(TileFile(wide, 1)).pixel(0, 0), Where(49, 0));
+        QCOMPARE(QImage(TileFile(wide, 1)).pixel(74, 74), Where(123, 74));
+        QCOMPARE(QImage(TileFile(wide, 16)).pixel(0, 0), Where(274, 225));
+        QCOMPARE(QImage(TileFile(wide, 15)).pixel(74, 74), Where(273, 299));
+        const QString square = start.path() + "/skin/square.bmpSkin/";
+        QCOMPARE(QImage(TileFile(square, 1)).pixel(1, 0), Where(0, 0));
+        QCOMPARE(QImage(TileFile(square, 1)).pixel(49, 49), Where(48, 49));
+        QCOMPARE(QImage(TileFile(square, 4)).pixel(0, 0), Where(149, 0));
+        QCOMPARE(QImage(TileFile(square, 4)).pixel(49, 0), Where(198, 0)); // x = 199 unused
+    }
+
+    // The folder is named after the chosen file's name part in its own letter case; a second
+    // picture of that name replaces the first skin. Several windows work side by side, each on
+    // its own picture.
+    void folderNamesAndSeveralWindows()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(QDir().mkpath(start.path() + "/a"));
+        QVERIFY(QDir().mkpath(start.path() + "/b"));
+        QImage red(80, 80, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QImage blue(80, 80, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QVERIFY(red.save(start.path() + "/a/PHOTO.BMP", "BMP"));
+        QVERIFY(blue.save(start.path() + "/b/PHOTO.BMP", "BMP"));
+
+        QPointer<TCreatSkin> first = OpenCreationWindow(form);
+        QPointer<TCreatSkin> second = OpenCreationWindow(form);
+        QVERIFY(first && second && first != second);
+        ChooseFile(first, start.path() + "/a/PHOTO.BMP");
+        ChooseFile(second, start.path() + "/b/PHOTO.BMP");
+        QCOMPARE(first->findChild<PictureControl *>("InImage")->picture().pixelColor(0, 0),
+                 QColor(Qt::red));
+        QCOMPARE(second->findChild<PictureControl *>("InImage")->picture().pixelColor(0, 0),
+                 QColor(Qt::blue));
+
+        const QString folder = start.path() + "/skin/PHOTO.BMPSkin/";
+        QTest::mouseClick(Button(*first, "BtnNewSkinOK"), Qt::LeftButton);
+        QCOMPARE(QImage(TileFile(folder, 7)).pixelColor(5, 5), QColor(Qt::red));
+        QVERIFY(second->isVisible());
+        QTest::mouseClick(Button(*second, "BtnNewSkinOK"), Qt::LeftButton);
+        for (int n = 1; n <= 16; ++n)
+            QCOMPARE(QImage(TileFile(folder, n)).pixelColor(2, 2), QColor(Qt::blue));
+        QCOMPARE(QDir(start.path() + "/skin").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{"PHOTO.BMPSkin"});
+        ReleaseClosedWindows();
+        QVERIFY(!first && !second);
+    }
+
+    // The dialog's file name is the last file chosen in the window: cancelling loads it again,
+    // and cancelling before any choice ends the window.
+    void cancellingTheFileDialog()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QPointer<TCreatSkin> window = OpenCreationWindow(form);
+        ChooseFile(window, "");
+        ReleaseClosedWindows();
+        QVERIFY(!window);
+
+        const QString pictureFile = start.path() + "/picture.bmp";
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(pictureFile, "BMP"));
+        window = OpenCreationWindow(form);
+        ChooseFile(window, pictureFile);
+        auto *preview = window->findChild<PictureControl *>("InImage");
+        QCOMPARE(preview->picture().pixelColor(0, 0), QColor(Qt::green));
+        QVERIFY(Button(*window, "BtnNewSkinOK")->isEnabled());
+        picture.fill(Qt::yellow);
+        QVERIFY(picture.save(pictureFile, "BMP"));
+        ChooseFile(window, "");
+        ReleaseClosedWindows();
+        QVERIFY(window);
+        QCOMPARE(preview->picture().pixelColor(0, 0), QColor(Qt::yellow));
+        QVERIFY(Button(*window, "BtnNewSkinOK")->isEnabled());
+    }
+
+    // A picture that cannot be read is reported; the preview and "OK" stay as they were.
+    void unreadablePictures()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QFile bad(start.path() + "/bad.bmp");
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a picture");
+        bad.close();
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(start.path() + "/good.bmp", "BMP"));
+
+        MessageBoxes boxes;
+        TCreatSkin *window = OpenCreationWindow(form);
+        auto *preview = window->findChild<PictureControl *>("InImage");
+        ChooseFile(window, start.path() + "/typed.bmp");
+        QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + start.path() + "/typed.bmp."});
+        QVERIFY(preview->picture().isNull());
+        QVERIFY(!Button(*window, "BtnNewSkinOK")->isEnabled());
+
+        ChooseFile(window, start.path() + "/good.bmp");
+        ChooseFile(window, start.path() + "/bad.bmp");
+        QCOMPARE(boxes.texts().last(), QStringLiteral("Bitmap image is not valid."));
+        QCOMPARE(preview->picture().pixelColor(0, 0), QColor(Qt::green));
+        QVERIFY(Button(*window, "BtnNewSkinOK")->isEnabled());
+        QVERIFY(window->isVisible());
+    }
+
+    // A JPEG typed into the dialog is read as one and cut like a bitmap.
+    void otherPictureFormats()
+    {
+        StartFolder start;
+        TForm1 form;
+        QImage picture(80, 80, QImage::Format_RGB32);
+        picture.fill(QColor(0, 0, 255));
+        QVERIFY(picture.save(start.path() + "/photo.jpg", "JPEG"));
+        TCreatSkin *window = OpenCreationWindow(form);
+        ChooseFile(window, start.path() + "/photo.jpg");
+        QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
+        const QImage tile = ReadPicture(start.path() + "/skin/photo.jpgSkin/6.bmp");
+        QCOMPARE(tile.size(), QSize(20, 20));
+        QVERIFY(qBlue(tile.pixel(10, 10)) > 240 && qRed(tile.pixel(10, 10)) < 15);
+    }
+
+    void cuttingFailures_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("removeSkinFolder");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no skin folder")
+            << QSize(40, 40) << true << "Cannot create file START/skin/p.bmpSkin/1.bmp.";
+        QTest::newRow("3 pixels high")
+            << QSize(40, 3) << false << "Картинка слишком мала для шкуры.";
+        QTest::newRow("3 pixels wide")
+            << QSize(3, 3) << false << "Картинка слишком мала для шкуры.";
+    }
+    void cuttingFailures()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, removeSkinFolder);
+        QFETCH(QString, message);
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(start.path() + "/p.bmp", "BMP"));
+        if (removeSkinFolder)
+            QVERIFY(QDir(start.path() + "/skin").removeRecursively());
+
+        MessageBoxes boxes;
+        TCreatSkin *window = OpenCreationWindow(form);
+        ChooseFile(window, start.path() + "/p.bmp");
+        QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{QString(message).replace("START", start.path())});
+        QVERIFY(!QFileInfo::exists(start.path() + "/skin/p.bmpSkin"));
+        QVERIFY(window->isVisible());
+        QVERIFY(Button(*window, "BtnNewSkinOK")->isEnabled());
+    }
+
+    void cancelWritesNothing_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Отмена") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void cancelWritesNothing()
+    {
+        QFETCH(bool, escape);
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(start.path() + "/p.bmp", "BMP"));
+        QPointer<TCreatSkin> window = OpenCreationWindow(form);
+        ChooseFile(window, start.path() + "/p.bmp");
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (escape)
+            QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(Button(*window, "BtnNewSkinCancel"), Qt::LeftButton);
+        ReleaseClosedWindows();
+        QVERIFY(!window);
+        QCOMPARE(QDir(start.path() + "/skin").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    // A skin made here is a complete skin folder: the skin folder window takes it and the board
+    // shows its tiles.
+    void madeSkinCanBeChosen()
+    {
+        StartFolder start;
+        QVERIFY(WherePicture(200, 200).save(start.path() + "/where.bmp", "BMP"));
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TCreatSkin *window = OpenCreationWindow(form);
+        ChooseFile(window, start.path() + "/where.bmp");
+        QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
+        ReleaseClosedWindows();
+        QVERIFY(form.findChildren<TCreatSkin *>().isEmpty());
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        const QString folder = start.path() + "/skin/where.bmpSkin/";
+        WithSkinFolderWindow(form, [&](TForm4 &window) {
+            Edit1(window)->setText(folder);
+            QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
+        });
+        QCOMPARE(form.SkinPath, folder);
+        for (int c = 1; c <= 16; ++c) {
+            const int row = (c - 1) / 4;
+            const int column = (c - 1) % 4;
+            QCOMPARE(form.Cell(c)->picture().pixel(20, 20),
+                     Where(column * 50 - 1 + 20, row * 50 + 20));
+        }
+        QCOMPARE(form.Cell(16)->picture().pixel(45, 45), qRgb(255, 255, 255));
+    }
+};
+
+APPLICATION_TEST_MAIN(TestSkins)
+#include "test_skins.moc"
