@@ -1,6 +1,8 @@
 #include "game/MainForm.h"
 
 #include "game/Application.h"
+#include "help/PravilaFM.h"
+#include "help/ProgramInfFM.h"
 #include "skins/PictureControl.h"
 #include "store/Registry.h"
 #include "store/Settings.h"
@@ -85,6 +87,18 @@ void TForm1::StartProgramm()
 void TForm1::N3Click()
 {
     close();
+}
+
+void TForm1::N5Click()
+{
+    TForm2 Form2(this);
+    Application::ExecModal(Form2);
+}
+
+void TForm1::N6Click()
+{
+    TForm3 Form3(this);
+    Application::ExecModal(Form3);
 }
 
 void TForm1::N11Click()

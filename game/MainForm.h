@@ -58,6 +58,8 @@ public:
 public slots:
     void N2Click();
     void N3Click();
+    void N5Click();
+    void N6Click();
     void N11Click();
     void Timer1Timer();
     void ApplicationEvents1Message(int key);
