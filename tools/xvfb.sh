@@ -32,6 +32,15 @@ wait_for_window() {
     return 1
 }
 
+# Waits up to 10 s until no visible window has the title $1.
+wait_until_gone() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 focus_window() {
     xdotool windowfocus --sync "$1"
 }

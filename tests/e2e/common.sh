@@ -51,6 +51,11 @@ read_board() {
     echo
 }
 
+# Closes window $1 as its close box does. CTest names the tool that sends the message.
+close_window() {
+    "${CLOSE_WINDOW:?the path of the close_window tool}" "$1"
+}
+
 # Ends the program with F10 and checks that it ended cleanly.
 end_game() {
     focus_window "$window"
