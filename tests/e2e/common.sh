@@ -6,7 +6,7 @@ program=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb.sh"
 
 work=$(mktemp -d)
-trap 'kill $XVFB_PID 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill ${XVFB_PID:-} 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
 export SDL_AUDIODRIVER=dummy
 start="$work/start"
