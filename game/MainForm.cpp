@@ -1,6 +1,8 @@
 #include "game/MainForm.h"
 
 #include "game/Application.h"
+#include "help/PravilaFM.h"
+#include "help/ProgramInfFM.h"
 #include "skins/CreateSkin.h"
 #include "skins/NewSkinFM.h"
 #include "skins/PictureControl.h"
@@ -102,6 +104,18 @@ void TForm1::N7Click()
 void TForm1::N12Click()
 {
     (new TCreatSkin(this))->show();
+}
+
+void TForm1::N5Click()
+{
+    TForm2 Form2(this);
+    Application::ExecModal(Form2);
+}
+
+void TForm1::N6Click()
+{
+    TForm3 Form3(this);
+    Application::ExecModal(Form3);
 }
 
 void TForm1::N11Click()

@@ -64,9 +64,11 @@ public:
 public slots:
     void N2Click();
     void N3Click();
+    void N5Click();
+    void N6Click();
+    void N7Click();
     void N9Click();
     void N10Click();
-    void N7Click();
     void N11Click();
     void N12Click();
     void Timer1Timer();

@@ -7,6 +7,7 @@ source "$(dirname "$0")/xvfb.sh"
 shots="$build/screenshots"
 mkdir -p "$shots"
 
+trap 'kill ${XVFB_PID:-} 2>/dev/null' EXIT
 start_xvfb
 cd "$build/data"
 "$build/sdvigunki" &

@@ -1,21 +1,24 @@
 # Helpers for driving the real game on a virtual X display. Sourced by the headless session of
 # run.sh and by the end-to-end test. There is no window manager: windows get the focus by xdotool.
 
-# Starts Xvfb on a free display and exports DISPLAY; the server ends with the calling shell.
+# Starts Xvfb on a free display, exports DISPLAY and leaves the server's id in XVFB_PID for the
+# caller to end. The server picks the display number itself, so runs side by side (parallel
+# tests, other checkouts) never end up on one display.
 start_xvfb() {
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        trap 'kill $XVFB_PID 2>/dev/null' EXIT
-        export DISPLAY=":$n"
-        for _ in $(seq 50); do
-            xdpyinfo >/dev/null 2>&1 && return 0
-            sleep 0.1
-        done
-        kill $XVFB_PID 2>/dev/null
+    local number
+    number=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        if [ -s "$number" ]; then
+            export DISPLAY=":$(cat "$number")"
+            rm -f "$number"
+            return 0
+        fi
+        sleep 0.1
     done
+    kill $XVFB_PID 2>/dev/null
+    rm -f "$number"
     echo "Could not start Xvfb" >&2
     return 1
 }
@@ -29,6 +32,15 @@ wait_for_window() {
         sleep 0.1
     done
     echo "No window \"$1\" appeared" >&2
+    return 1
+}
+
+# Waits up to 10 s until no visible window has the title $1.
+wait_until_gone() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
     return 1
 }
 
@@ -55,11 +67,3 @@ wait_for_exit() {
     return 1
 }
 
-# Waits up to 10 s for window $1 to be gone from the screen.
-wait_until_gone() {
-    for _ in $(seq 100); do
-        xdotool getwindowname "$1" >/dev/null 2>&1 && xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
-        sleep 0.1
-    done
-    return 1
-}

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../tools/xvfb.sh"
 
 work=$(mktemp -d)
-trap 'kill $XVFB_PID 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill ${XVFB_PID:-} 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
 export SDL_AUDIODRIVER=dummy
 start="$work/start"
@@ -53,6 +53,11 @@ read_board() {
         echo -n "$tile "
     done
     echo
+}
+
+# Closes window $1 as its close box does. CTest names the tool that sends the message.
+close_window() {
+    "${CLOSE_WINDOW:?the path of the close_window tool}" "$1"
 }
 
 # Ends the program with F10 and checks that it ended cleanly.

@@ -52,7 +52,7 @@ IFS=, read -r r g b <<<"$(pixel "$shot" 10 $((menu + 10)))"
 focus_window "$name_window"
 xdotool type --delay 20 "Ann Lee"
 xdotool key Return
-wait_until_gone "$name_window" || fail "the name entry window stayed open"
+wait_until_gone "Введите имя" || fail "the name entry window stayed open"
 expected=$(printf '"Pos1Name"="Ann Lee"\n"Pos1Xod"=dword:%08x\n"Pos2Name"="Bob"\n"Pos2Xod"=dword:000003e8\n"Pos3Name"="Eve"\n"Pos3Xod"=dword:000007d0' "$moves")
 [ "$(grep '^"Pos' "$hive")" = "$expected" ] || fail "the record table reads $(grep '^"Pos' "$hive")"
 
