@@ -291,6 +291,24 @@ private slots:
         menu->close();
     }
 
+    // The hook stays out of message boxes, as it does out of menus.
+    void noMovesInAMessageBox()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        PlaceBlank(form, 6);
+        form.GameActive = 1;
+        ModalAnswers<QMessageBox> boxes([](QMessageBox *box) {
+            QTest::keyClick(box->windowHandle(), Qt::Key_Left);
+            box->accept();
+        });
+        Application::ShowFailure("Something failed");
+        QCOMPARE(boxes.Count, 1);
+        QCOMPARE(form.EmptyCell, 6);
+    }
+
     void newGame()
     {
         StartFolder start;
