@@ -5,7 +5,8 @@
 
 class QLabel;
 class TForm1;
-namespace Ui {
+namespace Ui
+{
 class TForm4;
 }
 

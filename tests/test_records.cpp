@@ -243,8 +243,8 @@ private slots:
                                        << "Failed to get data for 'Pos2Xod'" << 0;
         QTest::newRow("count of another type") << "string"
                                                << "Invalid data type for 'Pos2Xod'" << 0;
-        QTest::newRow("record sound missing")
-            << "nosound" << "Couldn't open START/sound/finish.wav." << 0;
+        QTest::newRow("record sound missing") << "nosound"
+                                              << "Couldn't open START/sound/finish.wav." << 0;
         QTest::newRow("store cannot be written") << "full"
                                                  << "Failed to set data for 'Pos2Name'" << 1;
     }

@@ -18,7 +18,8 @@
 #include <QPushButton>
 #include <functional>
 
-namespace {
+namespace
+{
 
 // The colours of a second skin, none of them a colour of the start folder's skin.
 QColor OtherColour(int n)
