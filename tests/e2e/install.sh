@@ -87,6 +87,59 @@ difference() {
     compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/' || true
 }
 
+# Runs the check $@ until it passes, for up to 10 s, since the window may not have painted yet;
+# prints why it failed at the last try.
+eventually() {
+    local why
+    for _ in $(seq 20); do
+        why=$("$@") && return 0
+        sleep 0.5
+    done
+    echo "$why"
+    return 1
+}
+
+# Checks that the window, pictured into $1 at scale 1, shows the skin of $start solved.
+shows_solved_skin() {
+    screenshot "$window" "$1"
+    for n in $(seq 16); do
+        crop_cell "$1" "$n" 1 "$work/cell.png"
+        convert "$start/skin/$n.bmp" -resize '69x69!' "$work/tile.png"
+        d=$(difference "$work/cell.png" "$work/tile.png")
+        awk "BEGIN { exit !($d < 0.05) }" || { echo "cell $n shows no tile $n ($d)"; return 1; }
+    done
+}
+
+# Checks that some cell of the window no longer shows its tile of the solved board.
+shuffled() {
+    screenshot "$window" "$work/shuffled.png"
+    for n in $(seq 16); do
+        crop_cell "$work/shuffled.png" "$n" 1 "$work/cell.png"
+        convert "$start/skin/$n.bmp" -resize '69x69!' "$work/tile.png"
+        d=$(difference "$work/cell.png" "$work/tile.png")
+        awk "BEGIN { exit !($d > 0.05) }" && return 0
+    done
+    echo "F2 did not shuffle the board"
+    return 1
+}
+
+# Checks that cell 5 shows plain red.
+red_cell_5() {
+    screenshot "$window" "$work/second.png"
+    [ "$(pixel "$work/second.png" 35 $((menu + 70 + 35)))" = "255,0,0" ] ||
+        { echo "cell 5 does not show the player's tile"; return 1; }
+}
+
+# Checks that cells at scale 2, pictured into $1, show their 138-pixel tiles pixel for pixel.
+crisp_at_2x() {
+    screenshot "$window" "$1"
+    for n in 1 7 16; do
+        crop_cell "$1" "$n" 2 "$work/cell.png"
+        d=$(difference "$work/cell.png" "$start/skin/$n.bmp")
+        awk "BEGIN { exit !($d < 0.01) }" || { echo "cell $n at 2x is not crisp ($d)"; return 1; }
+    done
+}
+
 shots="$build/screenshots"
 mkdir -p "$shots"
 
@@ -94,22 +147,20 @@ mkdir -p "$shots"
 new_home player
 start="$HOME/.local/share/sdvigunki"
 start_game "$prefix/bin/sdvigunki"
-screenshot "$window" "$shots/installed-1x.png"
+why=$(eventually shows_solved_skin "$shots/installed-1x.png") || fail "$why"
 for f in skin/{1..16}.bmp sound/shh.wav sound/truba.wav sound/finish.wav; do
     cmp -s "$prefix/share/sdvigunki/$f" "$start/$f" || fail "the launcher did not copy $f"
 done
 grep -qxF "\"InstDir\"=\"$start/\"" "$HOME/.config/sdvigunki/registry.reg" ||
     fail "the program did not start in $start"
-for n in $(seq 16); do
-    crop_cell "$shots/installed-1x.png" "$n" 1 "$work/cell.png"
-    convert "$start/skin/$n.bmp" -resize '69x69!' "$work/tile.png"
-    d=$(difference "$work/cell.png" "$work/tile.png")
-    awk "BEGIN { exit !($d < 0.05) }" || fail "cell $n does not show tile $n (difference $d)"
-done
 # Neighbouring tiles tell apart, so the comparison above can fail.
+crop_cell "$shots/installed-1x.png" 16 1 "$work/cell.png"
 convert "$start/skin/2.bmp" -resize '69x69!' "$work/tile.png"
 d=$(difference "$work/cell.png" "$work/tile.png")
 awk "BEGIN { exit !($d > 0.05) }" || fail "tiles 2 and 16 look alike (difference $d)"
+# And the game plays: a new game shuffles the board.
+xdotool key F2
+why=$(eventually shuffled) || fail "$why"
 end_game
 
 # The player changes a tile, adds a skin of their own and loses a sound: the next run keeps
@@ -124,23 +175,18 @@ cmp -s "$work/changed.bmp" "$start/skin/5.bmp" || fail "the changed tile was ove
 [ -f "$start/skin/mine/1.bmp" ] || fail "the player's own skin is gone"
 cmp -s "$prefix/share/sdvigunki/sound/shh.wav" "$start/sound/shh.wav" ||
     fail "the missing sound was not copied again"
-screenshot "$window" "$work/second.png"
-[ "$(pixel "$work/second.png" 35 $((menu + 70 + 35)))" = "255,0,0" ] ||
-    fail "cell 5 does not show the player's tile"
+why=$(eventually red_cell_5) || fail "$why"
 end_game
 
 # At twice the scale the window is twice as large and a cell shows its 138-pixel tile pixel for
-# pixel, not blown up from a smaller picture.
+# pixel, not blown up from a smaller picture. This player has a data folder of their own.
 new_home player2x
-start="$HOME/.local/share/sdvigunki"
+export XDG_DATA_HOME="$HOME/data"
+start="$XDG_DATA_HOME/sdvigunki"
 start_game "$prefix/bin/sdvigunki" 2
-screenshot "$window" "$shots/installed-2x.png"
-for n in 1 7 16; do
-    crop_cell "$shots/installed-2x.png" "$n" 2 "$work/cell.png"
-    d=$(difference "$work/cell.png" "$start/skin/$n.bmp")
-    awk "BEGIN { exit !($d < 0.01) }" || fail "cell $n at 2x is not crisp (difference $d)"
-done
+why=$(eventually crisp_at_2x "$shots/installed-2x.png") || fail "$why"
 end_game
+unset XDG_DATA_HOME
 
 # The Debian package, installed for real. Only as root, and never over a copy installed already.
 if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W sdvigunki >/dev/null 2>&1; then
