@@ -4,6 +4,7 @@ needed_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libsdl2-dev fonts-dejavu-core
     xvfb xauth xdotool imagemagick x11-utils libx11-dev python3
+    appstream desktop-file-utils dpkg-dev
 )
 
 install_missing_packages() {
