@@ -94,6 +94,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "startup_probe: no X display\n");
         return 1;
     }
+    // The program makes and drops windows while it starts: one gone between two requests is
+    // no failure.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     const unsigned long first = CellCentre(1);
     const unsigned long blank = CellCentre(16);
 
