@@ -37,9 +37,13 @@ QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy BENCH_DATA="$build/data" \
     --benchmark_out_format=json
 python3 - "$work/bench.json" >>"$results" <<'EOF'
 import json, sys
+# The medians; a single repetition has no aggregates, only its own run.
+times = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    if b.get("aggregate_name") == "median":
-        print(b["run_name"], b["real_time"])
+    if b.get("aggregate_name") == "median" or b["run_type"] == "iteration":
+        times[b["run_name"]] = b["real_time"]
+for name, time in times.items():
+    print(name, time)
 EOF
 
 # A start folder with the given skin folder, the built sounds and a settings folder of its own.
