@@ -84,7 +84,7 @@ void TForm1::StartProgramm()
 
     LoadSound(QStringLiteral("shh.wav"));
     for (int c = 1; c <= 16; ++c)
-        Cell(c)->LoadFromFile(TileFile(c));
+        Cell(c)->LoadTile(TileFile(c));
     EmptyCell = 16;
     GameActive = 0;
 }
@@ -129,7 +129,7 @@ void TForm1::N11Click()
 void TForm1::ShowBoard()
 {
     for (int c = 1; c <= 16; ++c)
-        Cell(c)->LoadFromFile(TileFile(Board[c]));
+        Cell(c)->LoadTile(TileFile(Board[c]));
 }
 
 // A move is named for the way the tile travels; the tile is the blank's neighbour on the other
@@ -162,8 +162,8 @@ void TForm1::SlideIntoBlank(int n)
 {
     const int e = EmptyCell;
     // Both pictures are loaded before the model changes, so a failed load leaves the model intact.
-    Cell(n)->LoadFromFile(SkinPath + "16.bmp");
-    Cell(e)->LoadFromFile(TileFile(Board[n]));
+    Cell(n)->LoadTile(SkinPath + "16.bmp");
+    Cell(e)->LoadTile(TileFile(Board[n]));
     Board[e] = Board[n];
     EmptyCell = n;
     Board[EmptyCell] = 16;

@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 
 PictureControl::PictureControl(QWidget *parent) : QWidget(parent) {}
 
@@ -18,6 +19,11 @@ void PictureControl::LoadFromFile(const QString &fileName)
     setPicture(ReadPicture(fileName));
 }
 
+void PictureControl::LoadTile(const QString &fileName)
+{
+    setPicture(ReadTile(fileName));
+}
+
 void PictureControl::setPicture(const QImage &picture)
 {
     Picture = picture;
@@ -29,22 +35,41 @@ void PictureControl::paintEvent(QPaintEvent *)
     if (Picture.isNull())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     switch (DrawMode) {
     case Stretch:
-        painter.drawImage(rect(), Picture);
+        painter.drawPixmap(QPoint(0, 0), Scaled(size()));
         break;
     case Fit: {
         QSize size = Picture.size();
         if (size.width() > width() || size.height() > height())
             size.scale(this->size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRect(QPoint(0, 0), size), Picture);
+        painter.drawPixmap(QPoint(0, 0), Scaled(size));
         break;
     }
     case Natural:
         painter.drawImage(QPoint(0, 0), Picture);
         break;
     }
+}
+
+// The picture scaled to size once, not at every paint: a large picture scaled on each paint makes
+// moves slow. Copies of one decoded picture (the same tile in several cells) share the result.
+QPixmap PictureControl::Scaled(QSize size) const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    const QString key = QStringLiteral("PictureControl/%1/%2x%3")
+                            .arg(Picture.cacheKey())
+                            .arg(pixels.width())
+                            .arg(pixels.height());
+    QPixmap scaled;
+    if (!QPixmapCache::find(key, &scaled)) {
+        scaled = QPixmap::fromImage(
+            Picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        scaled.setDevicePixelRatio(ratio);
+        QPixmapCache::insert(key, scaled);
+    }
+    return scaled;
 }
 
 void PictureControl::mousePressEvent(QMouseEvent *event)

@@ -2,11 +2,14 @@
 
 #include "game/PlatformError.h"
 
+#include <QCache>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 struct PictureFormat {
     const char *Reader;
@@ -50,5 +53,37 @@ QImage ReadPicture(const QString &fileName)
     QImage picture = reader.read();
     if (picture.isNull())
         throw EPlatformError(QStringLiteral("%1 image is not valid").arg(format->Name));
+    return picture;
+}
+
+QImage ReadTile(const QString &fileName)
+{
+    struct Tile {
+        dev_t Device;
+        ino_t Inode;
+        off_t Size;
+        timespec Modified;
+        QImage Picture;
+        bool Matches(const struct stat &file) const
+        {
+            return Device == file.st_dev && Inode == file.st_ino && Size == file.st_size &&
+                   Modified.tv_sec == file.st_mtim.tv_sec &&
+                   Modified.tv_nsec == file.st_mtim.tv_nsec;
+        }
+    };
+    static QCache<QString, Tile> tiles(16);
+
+    struct stat file;
+    const bool found = ::stat(QFile::encodeName(fileName).constData(), &file) == 0;
+    if (found && S_ISREG(file.st_mode)) {
+        if (const Tile *tile = tiles.object(fileName); tile && tile->Matches(file))
+            return tile->Picture;
+    }
+    // Any failure is ReadPicture's own; what it reads is kept under the identity seen before the
+    // read, so a file changed meanwhile is read again next time.
+    QImage picture = ReadPicture(fileName);
+    if (found)
+        tiles.insert(fileName,
+                     new Tile{file.st_dev, file.st_ino, file.st_size, file.st_mtim, picture});
     return picture;
 }

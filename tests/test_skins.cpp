@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -230,6 +231,93 @@ private slots:
                 QCOMPARE(read.pixel(2, 1), qRgb(255, 0, 0));
             }
         }
+    }
+
+    // A tile's decoded picture is reused only while its file is the same: one replaced on disk
+    // shows at the next load, one removed or broken fails there as it would have at first.
+    void tileFileChangedOnDisk_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("rewritten, other size") << "size"
+                                               << "";
+        QTest::newRow("rewritten, same size, later") << "later"
+                                                     << "";
+        QTest::newRow("replaced by another file") << "rename"
+                                                  << "";
+        QTest::newRow("removed") << "remove"
+                                 << "Cannot open file START/skin/7.bmp";
+        QTest::newRow("broken") << "broken"
+                                << "Bitmap image is not valid";
+    }
+
+    void tileFileChangedOnDisk()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, failure);
+        StartFolder start;
+        TForm1 form;
+        form.ShowBoard(); // read again, unchanged
+        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), StartFolder::TileColour(7));
+
+        const QString file = start.path() + "/skin/7.bmp";
+        const QDateTime modified = QFileInfo(file).lastModified();
+        QImage red(change == "size" ? 40 : 20, 30, QImage::Format_RGB888);
+        red.fill(Qt::red);
+        if (change == "size") {
+            QVERIFY(red.save(file, "BMP"));
+        } else if (change == "later") {
+            QVERIFY(red.save(file, "BMP"));
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::ReadWrite));
+            QVERIFY(written.setFileTime(modified.addSecs(1), QFileDevice::FileModificationTime));
+        } else if (change == "rename") {
+            QVERIFY(red.save(file + ".new", "BMP"));
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QFile::rename(file + ".new", file));
+        } else if (change == "remove") {
+            QVERIFY(QFile::remove(file));
+        } else {
+            QFile broken(file);
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("not a bitmap");
+        }
+
+        QString raised;
+        try {
+            form.ShowBoard();
+        } catch (const EPlatformError &e) {
+            raised = e.text();
+        }
+        QCOMPARE(raised, QString(failure).replace("START", start.path()));
+        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0),
+                 failure.isEmpty() ? QColor(Qt::red) : StartFolder::TileColour(7));
+        QCOMPARE(form.Cell(6)->picture().pixelColor(0, 0), StartFolder::TileColour(6));
+    }
+
+    // Stretched, the whole picture fills the whole control; fitted, it keeps its proportions.
+    void drawing()
+    {
+        QImage picture(2, 1, QImage::Format_RGB32);
+        picture.setPixel(0, 0, qRgb(255, 0, 0));
+        picture.setPixel(1, 0, qRgb(0, 0, 255));
+        PictureControl control;
+        control.resize(69, 69);
+        control.setPicture(picture);
+        QImage shown = control.grab().toImage();
+        for (const QPoint &point : {QPoint(2, 2), QPoint(2, 66)})
+            QCOMPARE(shown.pixel(point), qRgb(255, 0, 0));
+        for (const QPoint &point : {QPoint(66, 2), QPoint(66, 66)})
+            QCOMPARE(shown.pixel(point), qRgb(0, 0, 255));
+
+        // Only a picture larger than the control is shrunk to fit.
+        control.setMode(PictureControl::Fit);
+        control.setPicture(picture.scaled(200, 100));
+        const QRgb background = control.palette().color(QPalette::Window).rgb();
+        shown = control.grab().toImage();
+        QCOMPARE(shown.pixel(2, 2), qRgb(255, 0, 0));
+        QCOMPARE(shown.pixel(66, 2), qRgb(0, 0, 255));
+        QCOMPARE(shown.pixel(2, 40), background);
     }
 
     void skinFolderWindowLayout()

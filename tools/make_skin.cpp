@@ -1,4 +1,5 @@
 // Writes the default skin: wooden tiles 1.bmp .. 15.bmp with their numbers and the blank 16.bmp.
+// An optional size draws the same skin with larger tiles (the benchmarks use 1000).
 
 #include <QDir>
 #include <QFont>
@@ -67,11 +68,14 @@ void paintBevel(QPainter &p, QColor light, QColor dark)
     p.drawRect(QRectF(1, 1, Size - 2, Size - 2));
 }
 
-QImage numberTile(int n)
+// A tile of side pixels, drawn on the Size x Size grid and scaled.
+QImage numberTile(int n, int side)
 {
-    QImage img(Size, Size, QImage::Format_RGB32);
+    QImage img(side, side, QImage::Format_RGB32);
     QPainter p(&img);
-    paintWood(p, img.rect(), QColor(240, 204, 150), QColor(212, 160, 98));
+    p.scale(side / double(Size), side / double(Size));
+    const QRect r(0, 0, Size, Size);
+    paintWood(p, r, QColor(240, 204, 150), QColor(212, 160, 98));
     paintBevel(p, QColor(252, 230, 190, 220), QColor(150, 100, 50, 220));
 
     QFont font("DejaVu Sans");
@@ -82,17 +86,18 @@ QImage numberTile(int n)
     const QString text = QString::number(n);
     // A light offset copy under the dark digits makes them look carved.
     p.setPen(QColor(255, 240, 215));
-    p.drawText(img.rect().translated(2, 3), Qt::AlignCenter, text);
+    p.drawText(r.translated(2, 3), Qt::AlignCenter, text);
     p.setPen(QColor(80, 40, 15));
-    p.drawText(img.rect(), Qt::AlignCenter, text);
+    p.drawText(r, Qt::AlignCenter, text);
     return img;
 }
 
-QImage blankTile()
+QImage blankTile(int side)
 {
-    QImage img(Size, Size, QImage::Format_RGB32);
+    QImage img(side, side, QImage::Format_RGB32);
     QPainter p(&img);
-    paintWood(p, img.rect(), QColor(120, 80, 45), QColor(95, 60, 32));
+    p.scale(side / double(Size), side / double(Size));
+    paintWood(p, QRect(0, 0, Size, Size), QColor(120, 80, 45), QColor(95, 60, 32));
     paintBevel(p, QColor(70, 42, 20, 220), QColor(150, 110, 70, 200));
     return img;
 }
@@ -106,8 +111,9 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_skin FOLDER\n");
+    const int side = argc == 3 ? QString::fromLocal8Bit(argv[2]).toInt() : Size;
+    if (argc < 2 || argc > 3 || side < 1) {
+        std::fprintf(stderr, "usage: make_skin FOLDER [SIZE]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -116,7 +122,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     for (int n = 1; n <= 16; ++n) {
-        const QImage tile = n == 16 ? blankTile() : numberTile(n);
+        const QImage tile = n == 16 ? blankTile(side) : numberTile(n, side);
         const QString path = QDir(folder).filePath(QString("%1.bmp").arg(n));
         // RGB888 keeps the file 24 bits per pixel.
         if (!tile.convertToFormat(QImage::Format_RGB888).save(path, "BMP")) {

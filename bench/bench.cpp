@@ -1,0 +1,142 @@
+// In-process benchmarks of the real main window on the offscreen platform: start-up, a new game
+// and a move with the default skin and a large one, and cutting a large picture into a skin.
+// Run by bench/run.sh, which sets BENCH_DATA (the built data folder), BENCH_LARGE_SKIN (a skin
+// folder of 1000 x 1000 tiles, ending with "/") and BENCH_PHOTO (a 6000 x 4000 bitmap).
+
+#include "game/Application.h"
+#include "game/MainForm.h"
+#include "skins/CreateSkin.h"
+#include "skins/PictureControl.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace
+{
+
+void CopyFolder(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QString &name : QDir(from).entryList(QDir::Files))
+        QFile::copy(from + "/" + name, to + "/" + name);
+}
+
+// The main window shown with its board painted; skin names another skin folder than the
+// default one.
+std::unique_ptr<TForm1> ShownWindow(const QString &skin = QString())
+{
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qFatal("The main window did not become active");
+    if (!skin.isEmpty()) {
+        form->SkinPath = skin;
+        form->ShowBoard();
+    }
+    form->repaint();
+    return form;
+}
+
+QString LargeSkin()
+{
+    return qEnvironmentVariable("BENCH_LARGE_SKIN");
+}
+
+void StartUp(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto form = std::make_unique<TForm1>();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            state.SkipWithError("The main window was not shown");
+        form->repaint();
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+
+// N2Click with the whole shuffle, then the board painted.
+void NewGame(benchmark::State &state, const QString &skin)
+{
+    auto form = ShownWindow(skin);
+    for (auto _ : state) {
+        form->N2Click();
+        form->repaint();
+    }
+}
+
+// A key press through the window to both cells painted again; the tile goes to and fro.
+void Move(benchmark::State &state, const QString &skin)
+{
+    auto form = ShownWindow(skin);
+    form->N2Click();
+    form->repaint();
+    const int movesBefore = form->MoveCount;
+    for (auto _ : state) {
+        const int blank = form->EmptyCell;
+        const bool left = blank % 4 != 0;
+        QTest::keyClick(form->windowHandle(), left ? Qt::Key_Left : Qt::Key_Right);
+        form->Cell(blank)->repaint();
+        form->Cell(left ? blank + 1 : blank - 1)->repaint();
+    }
+    if (form->MoveCount - movesBefore != int(state.iterations()) || form->GameActive != 1)
+        state.SkipWithError("the keys did not move the tiles as expected");
+}
+
+// The skin creation window's "OK" on a 6000 x 4000 picture; with load, reading the picture too,
+// which is the work ImageMagick does for the same tiles.
+void CutSkin(benchmark::State &state, bool load)
+{
+    auto form = ShownWindow();
+    const QString photo = qEnvironmentVariable("BENCH_PHOTO");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QPointer<TCreatSkin> creation = new TCreatSkin(form.get());
+        auto *preview = creation->findChild<PictureControl *>(QStringLiteral("InImage"));
+        if (!load)
+            preview->LoadFromFile(photo);
+        state.ResumeTiming();
+        if (load)
+            preview->LoadFromFile(photo);
+        creation->BtnNewSkinOKClick();
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete creation;
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Application app(argc, argv);
+
+    // A start folder of its own with the built skin and sounds, and settings of its own.
+    QTemporaryDir config;
+    QTemporaryDir start;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString data = qEnvironmentVariable("BENCH_DATA");
+    CopyFolder(data + "/skin", start.path() + "/skin");
+    CopyFolder(data + "/sound", start.path() + "/sound");
+    QDir::setCurrent(start.path());
+
+    const auto ms = benchmark::kMillisecond;
+    benchmark::RegisterBenchmark("StartUp/default", StartUp)->Unit(ms);
+    benchmark::RegisterBenchmark("NewGame/default", NewGame, QString())->Unit(ms);
+    benchmark::RegisterBenchmark("NewGame/large", NewGame, LargeSkin())->Unit(ms);
+    benchmark::RegisterBenchmark("Move/default", Move, QString())->Unit(ms);
+    benchmark::RegisterBenchmark("Move/large", Move, LargeSkin())->Unit(ms);
+    benchmark::RegisterBenchmark("CutSkin/cut", CutSkin, false)->Unit(ms);
+    benchmark::RegisterBenchmark("CutSkin/read+cut", CutSkin, true)->Unit(ms);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

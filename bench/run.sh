@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Builds in Release (build-release/), makes the large test pictures with the project's own
+# generators, runs the in-process benchmarks and the whole-process measures (start-up on Xvfb,
+# peak memory of a scripted session, skin cutting beside ImageMagick) and prints one table of
+# medians against the goals. Usage: bench/run.sh [REPETITIONS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+source tools/packages.sh
+install_missing_packages libbenchmark-dev time
+source tools/xvfb.sh
+repetitions=${1:-5}
+
+build="$root/build-release"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSDVIGUNKI_BENCH=ON >/dev/null
+ninja -C "$build" sdvigunki data sdvigunki_bench startup_probe make_skin make_photo
+
+pictures="$build/bench-pictures"
+if [ ! -f "$pictures/photo.bmp" ]; then
+    echo "Making the large test pictures"
+    mkdir -p "$pictures"
+    QT_QPA_PLATFORM=offscreen "$build/tools/make_skin" "$pictures/large" 1000
+    "$build/tools/make_photo" "$pictures/photo.bmp" 6000 4000
+fi
+
+work=$(mktemp -d)
+trap 'kill ${XVFB_PID:-} 2>/dev/null; rm -rf "$work"' EXIT
+results="$work/results"
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+echo "In-process benchmarks ($repetitions repetitions each)"
+QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy BENCH_DATA="$build/data" \
+    BENCH_LARGE_SKIN="$pictures/large/" BENCH_PHOTO="$pictures/photo.bmp" \
+    "$build/bench/sdvigunki_bench" --benchmark_repetitions="$repetitions" \
+    --benchmark_report_aggregates_only=true --benchmark_out="$work/bench.json" \
+    --benchmark_out_format=json
+python3 - "$work/bench.json" >>"$results" <<'EOF'
+import json, sys
+# The medians; a single repetition has no aggregates, only its own run.
+times = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("aggregate_name") == "median" or b["run_type"] == "iteration":
+        times[b["run_name"]] = b["real_time"]
+for name, time in times.items():
+    print(name, time)
+EOF
+
+# A start folder with the given skin folder, the built sounds and a settings folder of its own.
+make_start() {
+    rm -rf "$work/start" "$work/config"
+    mkdir -p "$work/start"
+    cp -r "$1" "$work/start/skin"
+    cp -r "$build/data/sound" "$work/start/sound"
+    export XDG_CONFIG_HOME="$work/config"
+}
+
+start_xvfb
+export SDL_AUDIODRIVER=dummy
+
+echo "Start-up on Xvfb: process start to the window painted with its tiles"
+make_start "$build/data/skin"
+(cd "$work/start" && "$build/bench/startup_probe" $((2 * repetitions + 1)) "$build/sdvigunki") |
+    tee "$work/probe.txt"
+echo "process/StartUp $(awk '/^median_ms/ { print $2 }' "$work/probe.txt")" >>"$results"
+
+# Peak resident memory of a session: start, two new games with moves, F10.
+session_memory() {
+    make_start "$1"
+    (cd "$work/start" && /usr/bin/time -v -o "$work/time.txt" "$build/sdvigunki" >/dev/null) &
+    local session=$!
+    local window
+    window=$(wait_for_window "Сдвигунки")
+    focus_window "$window"
+    sleep 0.5
+    xdotool key F2
+    sleep 0.5
+    xdotool key --delay 100 Left Up Right Down Down Left Up Right
+    xdotool key F2
+    sleep 0.5
+    xdotool key --delay 100 Left Up Right Down
+    sleep 0.5
+    xdotool key F10
+    wait "$session"
+    awk -F': ' '/Maximum resident set size/ { print $2 / 1024 }' "$work/time.txt"
+}
+echo "Peak memory of a scripted session"
+for skin in default large; do
+    folder="$build/data/skin"
+    [ "$skin" = large ] && folder="$pictures/large"
+    for _ in $(seq "$repetitions"); do session_memory "$folder"; done | median |
+        sed "s|^|process/PeakMemory/$skin |" >>"$results"
+done
+
+# The same sixteen squares as the skin creation window cuts from a 6000 x 4000 picture: a
+# 4000 x 4000 square starting at x = 999, in 1000 x 1000 tiles, written as 24-bit BMP.
+echo "ImageMagick cutting the same picture"
+for _ in $(seq "$repetitions"); do
+    rm -rf "$work/magick" && mkdir "$work/magick"
+    start=$(date +%s%N)
+    convert "$pictures/photo.bmp" -crop 4000x4000+999+0 +repage -crop 1000x1000 +repage \
+        -type TrueColor "BMP3:$work/magick/%d.bmp"
+    echo $((($(date +%s%N) - start) / 1000)) | awk '{ print $1 / 1000 }'
+done | median | sed 's|^|process/ImageMagickCut |' >>"$results"
+
+python3 - "$results" <<'EOF'
+import sys
+r = {}
+for line in open(sys.argv[1]):
+    name, value = line.rsplit(" ", 1)
+    r[name] = float(value)
+magick = r["process/ImageMagickCut"]
+rows = [
+    ("Start-up to window painted (Xvfb, process)", "< 150 ms", r["process/StartUp"], "ms", 150),
+    ("Start-up, in process (offscreen)", "-", r["StartUp/default"], "ms", None),
+    ("New game, default skin", "< 5 ms", r["NewGame/default"], "ms", 5),
+    ("New game, 1000 x 1000 skin", "< 100 ms", r["NewGame/large"], "ms", 100),
+    ("One move, default skin", "< 2 ms", r["Move/default"], "ms", 2),
+    ("One move, 1000 x 1000 skin", "< 16 ms", r["Move/large"], "ms", 16),
+    ("Cut 6000 x 4000 picture (read + cut)", "<= 0.5 x ImageMagick",
+     r["CutSkin/read+cut"], "ms", magick / 2),
+    ("Cut, OK only (picture already read)", "-", r["CutSkin/cut"], "ms", None),
+    ("ImageMagick convert, same tiles", "-", magick, "ms", None),
+    ("Peak memory, session, default skin", "< 60 MB", r["process/PeakMemory/default"], "MB", 60),
+    ("Peak memory, session, 1000 x 1000 skin", "-", r["process/PeakMemory/large"], "MB", None),
+]
+print()
+print(f"{'Measure':44} {'Goal':22} {'Median':>12}  Result")
+for name, goal, value, unit, limit in rows:
+    result = "-" if limit is None else ("pass" if value < limit or
+                                        (goal.startswith("<=") and value <= limit) else "FAIL")
+    if name.startswith("Cut 6000"):
+        goal = f"<= {limit:.0f} ms (0.5 x IM)"
+        result += f" ({value / magick:.2f} x IM)"
+    print(f"{name:44} {goal:22} {value:9.2f} {unit:2}  {result}")
+EOF
