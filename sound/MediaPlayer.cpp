@@ -30,6 +30,9 @@ private:
         // Otherwise SDL takes SIGINT and SIGTERM for its own event queue, which nothing reads,
         // and the program no longer ends on Ctrl+C or kill.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // A wave cut short is refused rather than played as far as it goes, as a broken bitmap
+        // is refused.
+        SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
         // The format of the game's own sounds, which so play unconverted.
         Format.freq = 44100;
         Format.format = AUDIO_S16SYS;
