@@ -3,6 +3,7 @@
 #include "game/PlatformError.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <SDL.h>
 #include <climits>
 #include <cstring>
@@ -30,9 +31,6 @@ private:
         // Otherwise SDL takes SIGINT and SIGTERM for its own event queue, which nothing reads,
         // and the program no longer ends on Ctrl+C or kill.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        // A wave cut short is refused rather than played as far as it goes, as a broken bitmap
-        // is refused.
-        SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
         // The format of the game's own sounds, which so play unconverted.
         Format.freq = 44100;
         Format.format = AUDIO_S16SYS;
@@ -59,6 +57,30 @@ private:
     throw EPlatformError(text.isEmpty() ? QStringLiteral("Unknown error code") : text);
 }
 
+// SDL allocates the size a chunk claims before it reads the chunk, so a small file claiming
+// 4 GB would take 4 GB; and it plays a wave cut short as far as it goes. Either way the file
+// holds less than its chunks claim: false then.
+bool ChunksPresent(const QString &fileName)
+{
+    QFile file(fileName);
+    char header[12];
+    if (!file.open(QIODevice::ReadOnly) || file.read(header, 12) != 12 ||
+        !QByteArray(header, 4).startsWith("RIFF"))
+        return true; // SDL says what is wrong
+    const qint64 size = file.size();
+    qint64 pos = 12;
+    while (file.read(header, 8) == 8) {
+        const quint32 length = qFromLittleEndian<quint32>(header + 4);
+        pos += 8;
+        if (length > size - pos)
+            return false;
+        pos += length + (length & 1);
+        if (!file.seek(pos))
+            break;
+    }
+    return true;
+}
+
 } // namespace
 
 MediaPlayer::MediaPlayer()
@@ -80,6 +102,10 @@ void MediaPlayer::Open()
     SDL_AudioSpec spec;
     Uint8 *data = nullptr;
     Uint32 length = 0;
+    if (!ChunksPresent(FileName)) {
+        SDL_SetError("Could not read chunk data"); // as SDL words it
+        RaiseAudioError();
+    }
     if (!SDL_LoadWAV(QFile::encodeName(FileName).constData(), &spec, &data, &length))
         RaiseAudioError();
     SDL_AudioCVT cvt;

@@ -220,17 +220,16 @@ private slots:
         QTest::addColumn<QString>("message");
         const QByteArray good = Wave(36 + 8820, 16, 1, 8820);
         QTest::newRow("empty") << QByteArray() << "Could not read RIFF header.";
-        QTest::newRow("cut in the format") << good.left(30) << "Missing data chunk in WAVE file.";
-        QTest::newRow("samples cut short")
-            << good.left(44 + 1000) << "Could not read data of WAVE data chunk.";
+        QTest::newRow("cut in the format") << good.left(30) << "Could not read chunk data.";
+        QTest::newRow("samples cut short") << good.left(44 + 1000) << "Could not read chunk data.";
         QTest::newRow("not PCM") << Wave(36 + 8820, 16, 0x55, 8820)
                                  << "MPEG formats not supported.";
         QTest::newRow("unknown format")
             << Wave(36 + 8820, 16, 0x1234, 8820) << "Unknown WAVE format tag: 0x1234.";
         QTest::newRow("huge format chunk")
-            << Wave(36 + 8820, 0xfffffff0, 1, 8820) << "Missing data chunk in WAVE file.";
+            << Wave(36 + 8820, 0xfffffff0, 1, 8820) << "Could not read chunk data.";
         QTest::newRow("huge RIFF and data sizes")
-            << Wave(0xffffffff, 16, 1, 0xffffffff, 10) << "Truncated data chunk in WAVE file.";
+            << Wave(0xffffffff, 16, 1, 0xffffffff, 10) << "Could not read chunk data.";
     }
     void moveSound()
     {
