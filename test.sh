@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite through CTest.
+# Builds everything and runs the whole test suite through CTest, then again built with the
+# address and undefined-behaviour sanitizers, then fuzzes the readers of outside bytes.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
@@ -8,3 +9,33 @@ install_missing_packages
 cmake -S . -B build -G Ninja >/dev/null
 ninja -C build
 ctest --test-dir build --output-on-failure -j2 "$@"
+
+# Any undefined behaviour fails its test. Leaks are not looked for: Qt, fontconfig and SDL keep
+# allocations for the life of the process on purpose, and those would be all the report said.
+sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$sanitizers" >/dev/null
+ninja -C build-asan
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j2 "$@"
+
+# Each reader of outside bytes fuzzed for a bounded time, when clang is there, from seeds made
+# by a generator; the corpus grows in build-fuzz/corpus from run to run.
+if command -v clang++ >/dev/null; then
+    install_missing_packages libclang-rt-14-dev
+    fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DSDVIGUNKI_FUZZ=ON \
+        -DCMAKE_CXX_FLAGS="$fuzz_flags" >/dev/null
+    ninja -C build-fuzz fuzz_hive fuzz_picture fuzz_wave make_fuzz_seeds
+    QT_QPA_PLATFORM=offscreen build-fuzz/fuzz/make_fuzz_seeds build-fuzz/seeds
+    for target in hive picture wave; do
+        mkdir -p build-fuzz/corpus/$target
+        log=build-fuzz/fuzz_$target.log
+        if ! ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy build-fuzz/fuzz/fuzz_$target \
+            -max_total_time="${FUZZ_SECONDS:-60}" -artifact_prefix=build-fuzz/ \
+            build-fuzz/corpus/$target build-fuzz/seeds/$target >"$log" 2>&1; then
+            tail -40 "$log"
+            exit 1
+        fi
+        echo "fuzz_$target: $(grep '^Done' "$log")"
+    done
+fi

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtEndian>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace
@@ -33,6 +35,34 @@ const PictureFormat *FormatOf(const QString &extension)
     return nullptr;
 }
 
+// Qt's reader shows an uncompressed bitmap whose pixel data is cut short with the missing rows
+// black; such a file is refused instead. False when the header promises more pixel data than
+// the file holds; other headers are left to the reader.
+bool BitmapPixelsPresent(QFile &file)
+{
+    const QByteArray header = file.peek(34);
+    if (header.size() < 26 || !header.startsWith("BM"))
+        return true;
+    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(header.constData() + at); };
+    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(header.constData() + at); };
+    const qint64 dataOffset = u32(10);
+    qint64 width, height, bitsPerPixel;
+    if (u32(14) == 12) { // OS/2 header, never compressed
+        width = u16(18);
+        height = u16(20);
+        bitsPerPixel = u16(24);
+    } else {
+        if (header.size() < 34 || (u32(30) != 0 && u32(30) != 3)) // BI_RGB, BI_BITFIELDS
+            return true;
+        width = std::abs(qint64(qint32(u32(18))));
+        height = std::abs(qint64(qint32(u32(22))));
+        bitsPerPixel = u16(28);
+    }
+    const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+    const qint64 pixelBytes = file.size() - dataOffset;
+    return rowBytes == 0 || (pixelBytes >= 0 && height <= pixelBytes / rowBytes);
+}
+
 } // namespace
 
 QImage ReadPicture(const QString &fileName)
@@ -50,7 +80,9 @@ QImage ReadPicture(const QString &fileName)
     QImageReader reader(&file, format->Reader);
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(false);
-    QImage picture = reader.read();
+    QImage picture;
+    if (qstrcmp(format->Reader, "bmp") != 0 || BitmapPixelsPresent(file))
+        picture = reader.read();
     if (picture.isNull())
         throw EPlatformError(QStringLiteral("%1 image is not valid").arg(format->Name));
     return picture;

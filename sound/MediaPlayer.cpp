@@ -3,6 +3,7 @@
 #include "game/PlatformError.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <SDL.h>
 #include <climits>
 #include <cstring>
@@ -56,6 +57,30 @@ private:
     throw EPlatformError(text.isEmpty() ? QStringLiteral("Unknown error code") : text);
 }
 
+// SDL allocates the size a chunk claims before it reads the chunk, so a small file claiming
+// 4 GB would take 4 GB; and it plays a wave cut short as far as it goes. Either way the file
+// holds less than its chunks claim: false then.
+bool ChunksPresent(const QString &fileName)
+{
+    QFile file(fileName);
+    char header[12];
+    if (!file.open(QIODevice::ReadOnly) || file.read(header, 12) != 12 ||
+        !QByteArray(header, 4).startsWith("RIFF"))
+        return true; // SDL says what is wrong
+    const qint64 size = file.size();
+    qint64 pos = 12;
+    while (file.read(header, 8) == 8) {
+        const quint32 length = qFromLittleEndian<quint32>(header + 4);
+        pos += 8;
+        if (length > size - pos)
+            return false;
+        pos += length + (length & 1);
+        if (!file.seek(pos))
+            break;
+    }
+    return true;
+}
+
 } // namespace
 
 MediaPlayer::MediaPlayer()
@@ -77,6 +102,10 @@ void MediaPlayer::Open()
     SDL_AudioSpec spec;
     Uint8 *data = nullptr;
     Uint32 length = 0;
+    if (!ChunksPresent(FileName)) {
+        SDL_SetError("Could not read chunk data"); // as SDL words it
+        RaiseAudioError();
+    }
     if (!SDL_LoadWAV(QFile::encodeName(FileName).constData(), &spec, &data, &length))
         RaiseAudioError();
     SDL_AudioCVT cvt;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -25,6 +26,10 @@ constexpr quint32 RegDword = 4;
 
 const QString RootName = QStringLiteral("HKEY_LOCAL_MACHINE");
 
+// As deep as a registry's keys go; a deeper section line is damage, and the nesting it would
+// build is never made.
+constexpr int MaxKeyDepth = 512;
+
 // How long a write waits for another copy of the program to finish its own.
 constexpr int LockTimeoutMs = 10000;
 
@@ -34,20 +39,31 @@ struct TValue {
     QByteArray Data;
 };
 
+// Names compare as the registry compares them: ASCII letters without regard to case, the rest
+// exactly. This is the form they compare in.
+QString foldedName(const QString &name)
+{
+    QString folded = name;
+    for (QChar &c : folded)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return folded;
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return foldedName(a) == foldedName(b);
+}
+
+// Values and subkeys are found through an index by folded name, so that a hive of many
+// thousand values still reads in a moment.
 struct TKey {
     QString Name;
     std::vector<TValue> Values;
     std::vector<TKey> Subkeys;
+    QHash<QString, std::size_t> ValueIndex;
+    QHash<QString, std::size_t> SubkeyIndex;
 };
-
-// Names compare as the registry compares them: ASCII letters without regard to case, the rest
-// exactly.
-bool sameName(const QString &a, const QString &b)
-{
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](QChar x, QChar y) { return lower(x.unicode()) == lower(y.unicode()); });
-}
 
 // A line break in a name would end its line in the hive file.
 bool storableName(const QString &name)
@@ -68,9 +84,8 @@ QStringList keyNames(const QString &key)
 
 TKey *findSubkey(TKey &key, const QString &name)
 {
-    const auto found = std::find_if(key.Subkeys.begin(), key.Subkeys.end(),
-                                    [&](const TKey &sub) { return sameName(sub.Name, name); });
-    return found == key.Subkeys.end() ? nullptr : &*found;
+    const auto found = key.SubkeyIndex.constFind(foldedName(name));
+    return found == key.SubkeyIndex.cend() ? nullptr : &key.Subkeys[*found];
 }
 
 TKey *findKey(TKey &root, const QStringList &names)
@@ -90,7 +105,8 @@ TKey &createKey(TKey &root, const QStringList &names)
     for (const QString &name : names) {
         TKey *sub = findSubkey(*key, name);
         if (!sub) {
-            key->Subkeys.push_back(TKey{name, {}, {}});
+            key->SubkeyIndex.insert(foldedName(name), key->Subkeys.size());
+            key->Subkeys.push_back(TKey{name, {}, {}, {}, {}});
             sub = &key->Subkeys.back();
         }
         key = sub;
@@ -109,15 +125,16 @@ bool removeKey(TKey &root, const QStringList &names)
     if (found == parent->Subkeys.end())
         return false;
     parent->Subkeys.erase(found);
+    parent->SubkeyIndex.clear();
+    for (std::size_t i = 0; i < parent->Subkeys.size(); ++i)
+        parent->SubkeyIndex.insert(foldedName(parent->Subkeys[i].Name), i);
     return true;
 }
 
 TValue *findValue(TKey &key, const QString &name)
 {
-    const auto found = std::find_if(key.Values.begin(), key.Values.end(), [&](const TValue &value) {
-        return sameName(value.Name, name);
-    });
-    return found == key.Values.end() ? nullptr : &*found;
+    const auto found = key.ValueIndex.constFind(foldedName(name));
+    return found == key.ValueIndex.cend() ? nullptr : &key.Values[*found];
 }
 
 // A value already there keeps its place and the case of its name.
@@ -127,6 +144,7 @@ void setValue(TKey &key, const TValue &value)
         old->Type = value.Type;
         old->Data = value.Data;
     } else {
+        key.ValueIndex.insert(foldedName(value.Name), key.Values.size());
         key.Values.push_back(value);
     }
 }
@@ -251,7 +269,7 @@ private:
     // Only HKEY_LOCAL_MACHINE is kept, and a "[-...]" deletion is no key at all.
     static TKey *ParseSection(const QString &line, TKey &root)
     {
-        if (!line.endsWith(u']'))
+        if (!line.endsWith(u']') || line.count(u'\\') >= MaxKeyDepth)
             return nullptr;
         const QStringList names = line.sliced(1, line.size() - 2).split(u'\\');
         if (!sameName(names.first(), RootName) || names.contains(QString()))

@@ -7,11 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <signal.h>
 
 namespace
 {
@@ -26,6 +31,10 @@ const QByteArray Header = R"(REGEDIT4
 
 // How many values each of the two concurrent writers stores.
 constexpr int WriterValues = 200;
+
+// How many times a writer is killed in the middle of its work, and the values it goes round.
+constexpr int Kills = 200;
+constexpr int KilledWriterValues = 10;
 
 // The text of the failure that action raises, or an empty string when it raises none.
 QString failureOf(const std::function<void()> &action)
@@ -625,10 +634,80 @@ private slots:
                 QCOMPARE(registry.ReadInteger(name), i);
             }
     }
+
+    // A writer killed at any moment leaves a hive that parses, with every value either as it
+    // was or as the writer last set it, and a value it never touched whole.
+    void killedWriterLosesNothing()
+    {
+        TRegistry seed;
+        QVERIFY(seed.OpenKey(Key, true));
+        // Makes each save long enough for kills to land inside it.
+        const QString filler = QString("0123456789abcdef").repeated(8192);
+        seed.WriteString("Filler", filler);
+
+        QRandomGenerator random(8);
+        std::vector<int> lastRound(KilledWriterValues, -1);
+        int completedWrites = 0;
+        for (int kill = 0; kill < Kills; ++kill) {
+            QProcess writer;
+            writer.start(QCoreApplication::applicationFilePath(), {"--write-forever"});
+            QVERIFY(writer.waitForReadyRead()); // it has begun writing
+            QThread::usleep(random.bounded(5000, 80000));
+            ::kill(pid_t(writer.processId()), SIGKILL);
+            QVERIFY(writer.waitForFinished(-1));
+            QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+            TRegistry registry;
+            QVERIFY(registry.OpenKey(Key, false));
+            QVERIFY(registry.ReadString("Filler") == filler);
+            for (int k = 0; k < KilledWriterValues; ++k) {
+                const QString name = "V" + QString::number(k);
+                if (!registry.ValueExists(name))
+                    continue;
+                // "round:value", from the round that wrote it, never an earlier one
+                const QStringList parts = registry.ReadString(name).split(u':');
+                QCOMPARE(parts.size(), 2);
+                QCOMPARE(parts[1], QString::number(k));
+                const int round = parts[0].toInt();
+                QVERIFY(round >= lastRound[k]);
+                completedWrites += round - std::max(lastRound[k], 0);
+                lastRound[k] = round;
+            }
+        }
+        QVERIFY(completedWrites > 0);
+        qInfo("%d kills survived; about %d writes completed", Kills, completedWrites);
+    }
 };
 
 namespace
 {
+
+// The writer of killedWriterLosesNothing: goes round its values, each round writing its number
+// into each, until it is killed. Every new writer goes on from the rounds already stored.
+int writeForever()
+{
+    try {
+        int round = 0;
+        {
+            TRegistry registry;
+            if (registry.OpenKey(Key, false) && registry.ValueExists("V0"))
+                round = registry.ReadString("V0").split(u':').value(0).toInt() + 1;
+        }
+        std::fputs("writing\n", stdout);
+        std::fflush(stdout);
+        for (;; ++round)
+            for (int k = 0; k < KilledWriterValues; ++k) {
+                TRegistry registry;
+                if (!registry.OpenKey(Key, true))
+                    return 1;
+                registry.WriteString("V" + QString::number(k),
+                                     QString::number(round) + ":" + QString::number(k));
+            }
+    } catch (const EPlatformError &error) {
+        qCritical("%s", qPrintable(error.text()));
+        return 1;
+    }
+}
 
 // One of the writers of twoWritersLoseNothing, each value through an accessor of its own as the
 // program's handlers use them.
@@ -657,6 +736,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--write-values") == 0)
         return writeValues(QString::fromLocal8Bit(argv[2]));
+    if (argc == 2 && qstrcmp(argv[1], "--write-forever") == 0)
+        return writeForever();
     TestRegistry test;
     return QTest::qExec(&test, argc, argv);
 }

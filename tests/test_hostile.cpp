@@ -1,0 +1,328 @@
+// Hostile files through the real program: broken tiles, pictures to cut, move sounds and
+// settings files. Each gives its clear message and the program goes on.
+#include "TestSupport.h"
+
+#include "game/MainForm.h"
+#include "skins/CreateSkin.h"
+#include "skins/PictureControl.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtEndian>
+
+namespace
+{
+
+// A valid 24-bit uncompressed bitmap of the given size.
+QByteArray Bitmap(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB888);
+    picture.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "BMP");
+    return bytes;
+}
+
+void Put32(QByteArray &bytes, int offset, quint32 value)
+{
+    qToLittleEndian(value, bytes.data() + offset);
+}
+
+// Bitmaps with one fault each; "folder" stands for a folder in the file's place.
+QByteArray BrokenBitmap(const QByteArray &fault)
+{
+    QByteArray bytes = Bitmap(40, 40); // 54 header bytes, then 40 rows of 120 bytes
+    if (fault == "empty")
+        return {};
+    if (fault == "header cut short")
+        return bytes.left(30);
+    if (fault == "pixels cut short")
+        return bytes.left(54 + 20 * 120);
+    if (fault == "last byte missing")
+        return bytes.chopped(1);
+    if (fault == "wrong magic")
+        bytes[0] = 'X';
+    if (fault == "100000 x 100000") {
+        Put32(bytes, 18, 100000);
+        Put32(bytes, 22, 100000);
+    }
+    if (fault == "0 x 0") { // a header alone, as Qt writes no empty pictures
+        bytes.truncate(54);
+        Put32(bytes, 2, 54);
+        Put32(bytes, 18, 0);
+        Put32(bytes, 22, 0);
+        Put32(bytes, 34, 0);
+    }
+    return bytes;
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Puts the broken file (or a folder) at path.
+void PlaceFault(const QString &path, const QByteArray &fault, const QByteArray &bytes)
+{
+    QFile::remove(path);
+    if (fault == "folder")
+        QVERIFY(QDir().mkdir(path));
+    else
+        WriteFile(path, bytes);
+}
+
+// Tiles can be folders; the file dialog never gives one as a picture to cut, which can be 0 x 0.
+void AddBitmapFaults(bool tiles)
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QString>("message");
+    const QString invalid = QStringLiteral("Bitmap image is not valid.");
+    for (const char *fault : {"empty", "header cut short", "pixels cut short", "last byte missing",
+                              "wrong magic", "100000 x 100000"})
+        QTest::newRow(fault) << QByteArray(fault) << invalid;
+    if (tiles)
+        QTest::newRow("folder") << QByteArray("folder") << "Cannot open file FILE.";
+    else
+        QTest::newRow("0 x 0") << QByteArray("0 x 0") << invalid;
+}
+
+// A wave of 16-bit mono samples at 44.1 kHz, with its header fields as given.
+QByteArray Wave(quint32 riffSize, quint32 fmtSize, quint16 format, quint32 dataSize,
+                int samples = 4410)
+{
+    QByteArray wave;
+    const auto put = [&wave](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wave.append(char(value >> (8 * i)));
+    };
+    wave.append("RIFF");
+    put(riffSize, 4);
+    wave.append("WAVEfmt ");
+    put(fmtSize, 4);
+    put(format, 2);
+    put(1, 2);
+    put(44100, 4);
+    put(88200, 4);
+    put(2, 2);
+    put(16, 2);
+    wave.append("data");
+    put(dataSize, 4);
+    wave.append(QByteArray(samples * 2, '\x10'));
+    return wave;
+}
+
+QPushButton *Button(const QWidget &window, const char *name)
+{
+    return window.findChild<QPushButton *>(name);
+}
+
+// Opens a skin creation window through the menu command.
+TCreatSkin *OpenCreationWindow(TForm1 &form)
+{
+    const QList<TCreatSkin *> before = form.findChildren<TCreatSkin *>();
+    form.findChild<QAction *>("N12")->trigger();
+    for (TCreatSkin *window : form.findChildren<TCreatSkin *>()) {
+        if (!before.contains(window))
+            return window;
+    }
+    return nullptr;
+}
+
+// Clicks "Открыть *.bmp файл" and chooses fileName, typed into the file dialog.
+void ChooseFile(TCreatSkin *window, const QString &fileName)
+{
+    auto *dialog = window->findChild<QFileDialog *>("OpenPictureDialog1");
+    QVERIFY(dialog);
+    QTimer::singleShot(0, dialog, [=] {
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(fileName);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QTest::mouseClick(Button(*window, "BtnLoadPicture"), Qt::LeftButton);
+}
+
+// F2 through the window, as a player presses it.
+void NewGame(TForm1 &form)
+{
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(form.windowHandle(), Qt::Key_F2);
+}
+
+const QByteArray Header = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n";
+
+} // namespace
+
+class TestHostile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A broken tile is refused at start-up, never shown as black; once mended, New game plays.
+    void tileFiles_data() { AddBitmapFaults(true); }
+    void tileFiles()
+    {
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, message);
+        StartFolder start;
+        const QString tile = start.path() + "/skin/16.bmp";
+        PlaceFault(tile, fault, BrokenBitmap(fault));
+
+        MessageBoxes boxes;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(boxes.texts(), QStringList{QString(message).replace("FILE", tile)});
+        QVERIFY(form.Cell(16)->picture().isNull());
+
+        QVERIFY(QFile::remove(tile) || QDir().rmdir(tile));
+        StartFolder::WriteTile(start.path() + "/skin", 16, StartFolder::TileColour(16));
+        NewGame(form);
+        QCOMPARE(boxes.texts().size(), 1);
+        QCOMPARE(form.GameActive, 1);
+    }
+
+    // A broken picture to cut is reported; the creation window stays open with nothing to cut.
+    void picturesToCut_data() { AddBitmapFaults(false); }
+    void picturesToCut()
+    {
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, message);
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const QString picture = start.path() + "/p.bmp";
+        PlaceFault(picture, fault, BrokenBitmap(fault));
+
+        MessageBoxes boxes;
+        TCreatSkin *window = OpenCreationWindow(form);
+        ChooseFile(window, picture);
+        QCOMPARE(boxes.texts(), QStringList{QString(message).replace("FILE", picture)});
+        QVERIFY(window->isVisible());
+        QVERIFY(window->findChild<PictureControl *>("InImage")->picture().isNull());
+        QVERIFY(!Button(*window, "BtnNewSkinOK")->isEnabled());
+    }
+
+    // A broken move sound is reported in the audio library's words at start-up and at New
+    // game; once mended, New game plays.
+    void moveSound_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        const QByteArray good = Wave(36 + 8820, 16, 1, 8820);
+        QTest::newRow("empty") << QByteArray() << "Could not read RIFF header.";
+        QTest::newRow("cut in the format") << good.left(30) << "Could not read chunk data.";
+        QTest::newRow("samples cut short") << good.left(44 + 1000) << "Could not read chunk data.";
+        QTest::newRow("not PCM") << Wave(36 + 8820, 16, 0x55, 8820)
+                                 << "MPEG formats not supported.";
+        QTest::newRow("unknown format")
+            << Wave(36 + 8820, 16, 0x1234, 8820) << "Unknown WAVE format tag: 0x1234.";
+        QTest::newRow("huge format chunk")
+            << Wave(36 + 8820, 0xfffffff0, 1, 8820) << "Could not read chunk data.";
+        QTest::newRow("huge RIFF and data sizes")
+            << Wave(0xffffffff, 16, 1, 0xffffffff, 10) << "Could not read chunk data.";
+    }
+    void moveSound()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        StartFolder start;
+        const QString sound = start.path() + "/sound/shh.wav";
+        const QByteArray good = [&] {
+            QFile file(sound);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        WriteFile(sound, content);
+
+        MessageBoxes boxes;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        NewGame(form);
+        QCOMPARE(boxes.texts(), QStringList({message, message}));
+        QCOMPARE(form.GameActive, 0);
+
+        WriteFile(sound, good);
+        NewGame(form);
+        QCOMPARE(boxes.texts().size(), 2);
+        QCOMPARE(form.GameActive, 1);
+    }
+
+    // A settings file that does not parse is reported at start-up, the window still opens, and
+    // the file is left as it was.
+    void settingsFiles_data()
+    {
+        QTest::addColumn<QByteArray>("hive");
+        QTest::addColumn<int>("line");
+        QByteArray garbage(4096, '\0');
+        for (int i = 0; i < garbage.size(); ++i)
+            garbage[i] = char((i * 7919 + 13) % 251);
+        QTest::newRow("binary garbage") << garbage << 1;
+
+        QByteArray text;
+        while (text.size() < 10'000'000)
+            text += "The quick brown fox jumps over the lazy dog.\n";
+        QTest::newRow("10 MB of text") << text << 1;
+
+        // Over 10 MB of values in one key, and one bad line at the very end.
+        QByteArray values = Header;
+        for (int i = 0; values.size() < 10'000'000; ++i)
+            values += "\"Value" + QByteArray::number(i) + "\"=\"some text of a value\"\n";
+        const int lines = int(values.count('\n'));
+        QTest::newRow("10 MB of values") << values + "bad\n" << lines + 1;
+
+        // Deeper than the 512 levels a registry holds.
+        QTest::newRow("a key nested a thousand deep")
+            << Header + "\n[HKEY_LOCAL_MACHINE" + QByteArray("\\k").repeated(1000) + "]\n"
+            << 5;
+        QTest::newRow("a key nested two million deep")
+            << Header + "\n[HKEY_LOCAL_MACHINE" + QByteArray("\\k").repeated(2'000'000) + "]\n"
+            << 5;
+        QTest::newRow("a thousand brackets")
+            << Header + QByteArray("[").repeated(1000) + QByteArray("]").repeated(1000) + "\n"
+            << 4;
+    }
+    void settingsFiles()
+    {
+        QFETCH(QByteArray, hive);
+        QFETCH(int, line);
+        StartFolder start;
+        start.WriteHive(hive);
+
+        MessageBoxes boxes;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("Settings file %1 is damaged at line %2.")
+                                 .arg(start.hivePath())
+                                 .arg(line)});
+        QVERIFY(start.ReadHive() == hive);
+    }
+
+    // A hive with keys 500 deep, within what a registry holds, reads and is written back whole.
+    void deepKeys()
+    {
+        StartFolder start;
+        const QByteArray deep =
+            "[HKEY_LOCAL_MACHINE" + QByteArray("\\k").repeated(500) + "]\n\"V\"=\"deep\"\n";
+        start.WriteHive(Header + "\n" + deep);
+        MessageBoxes boxes;
+        TForm1 form;
+        QCOMPARE(boxes.texts(), QStringList());
+        QVERIFY(start.ReadHive().contains(deep));
+    }
+};
+
+APPLICATION_TEST_MAIN(TestHostile)
+
+#include "test_hostile.moc"
