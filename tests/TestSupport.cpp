@@ -1,8 +1,15 @@
 #include "TestSupport.h"
 
+#include "game/MainForm.h"
+#include "skins/CreateSkin.h"
+
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 
 StartFolder::StartFolder() : OldCurrent(QDir::currentPath())
 {
@@ -62,4 +69,47 @@ void StartFolder::ForbidRecords() const
     WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
               "\"Pos1Xod\"=dword:ffffffff\n\"Pos2Xod\"=dword:ffffffff\n"
               "\"Pos3Xod\"=dword:ffffffff\n");
+}
+
+void PlaceBlank(TForm1 &form, int e)
+{
+    int tile = 1;
+    for (int c = 1; c <= 16; ++c)
+        form.Board[c] = c == e ? 16 : tile++;
+    form.EmptyCell = e;
+    form.ShowBoard();
+}
+
+QPushButton *Button(const QWidget &window, const char *name)
+{
+    return window.findChild<QPushButton *>(name);
+}
+
+TCreatSkin *OpenCreationWindow(TForm1 &form)
+{
+    const QList<TCreatSkin *> before = form.findChildren<TCreatSkin *>();
+    form.findChild<QAction *>("N12")->trigger();
+    for (TCreatSkin *window : form.findChildren<TCreatSkin *>()) {
+        if (!before.contains(window))
+            return window;
+    }
+    return nullptr;
+}
+
+void ChooseFile(TCreatSkin *window, const QString &fileName)
+{
+    auto *dialog = window->findChild<QFileDialog *>("OpenPictureDialog1");
+    QVERIFY(dialog);
+    bool answered = false;
+    QTimer::singleShot(0, dialog, [&] {
+        answered = dialog->isVisible();
+        if (fileName.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->findChild<QLineEdit *>("fileNameEdit")->setText(fileName);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    QTest::mouseClick(Button(*window, "BtnLoadPicture"), Qt::LeftButton);
+    QVERIFY(answered);
 }

@@ -11,6 +11,21 @@
 #include <QTimer>
 #include <functional>
 
+class QPushButton;
+class TCreatSkin;
+class TForm1;
+
+// Puts the board into the solved order with the blank moved to cell e (the tiles after it move
+// back one cell), and shows it.
+void PlaceBlank(TForm1 &form, int e);
+
+QPushButton *Button(const QWidget &window, const char *name);
+// Opens a skin creation window through the menu command.
+TCreatSkin *OpenCreationWindow(TForm1 &form);
+// Clicks "Открыть *.bmp файл" and answers the file dialog: chooses fileName, typed into the
+// dialog, or cancels when fileName is empty.
+void ChooseFile(TCreatSkin *window, const QString &fileName);
+
 // Runs a Qt Test class under the program's own application object, so that failures are reported
 // and keys are watched as in the real program.
 #define APPLICATION_TEST_MAIN(TestClass)                                                           \

@@ -30,17 +30,6 @@ int ShownTile(const TForm1 &form, int c)
     return 0;
 }
 
-// Puts the board into the solved order with the blank moved to cell e (tiles e..15 shift by one
-// along the rows), shows it, and opens a game on it.
-void PlaceBlank(TForm1 &form, int e)
-{
-    int tile = 1;
-    for (int c = 1; c <= 16; ++c)
-        form.Board[c] = c == e ? 16 : tile++;
-    form.EmptyCell = e;
-    form.ShowBoard();
-}
-
 void VerifyViewMatchesBoard(const TForm1 &form)
 {
     for (int c = 1; c <= 16; ++c)

@@ -120,35 +120,6 @@ QByteArray Wave(quint32 riffSize, quint32 fmtSize, quint16 format, quint32 dataS
     return wave;
 }
 
-QPushButton *Button(const QWidget &window, const char *name)
-{
-    return window.findChild<QPushButton *>(name);
-}
-
-// Opens a skin creation window through the menu command.
-TCreatSkin *OpenCreationWindow(TForm1 &form)
-{
-    const QList<TCreatSkin *> before = form.findChildren<TCreatSkin *>();
-    form.findChild<QAction *>("N12")->trigger();
-    for (TCreatSkin *window : form.findChildren<TCreatSkin *>()) {
-        if (!before.contains(window))
-            return window;
-    }
-    return nullptr;
-}
-
-// Clicks "Открыть *.bmp файл" and chooses fileName, typed into the file dialog.
-void ChooseFile(TCreatSkin *window, const QString &fileName)
-{
-    auto *dialog = window->findChild<QFileDialog *>("OpenPictureDialog1");
-    QVERIFY(dialog);
-    QTimer::singleShot(0, dialog, [=] {
-        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(fileName);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    QTest::mouseClick(Button(*window, "BtnLoadPicture"), Qt::LeftButton);
-}
-
 // F2 through the window, as a player presses it.
 void NewGame(TForm1 &form)
 {

@@ -100,43 +100,6 @@ QLineEdit *Edit1(const TForm4 &window)
     return window.findChild<QLineEdit *>("Edit1");
 }
 
-QPushButton *Button(const QWidget &window, const char *name)
-{
-    return window.findChild<QPushButton *>(name);
-}
-
-// Opens a skin creation window through the menu command.
-TCreatSkin *OpenCreationWindow(TForm1 &form)
-{
-    const QList<TCreatSkin *> before = form.findChildren<TCreatSkin *>();
-    form.findChild<QAction *>("N12")->trigger();
-    for (TCreatSkin *window : form.findChildren<TCreatSkin *>()) {
-        if (!before.contains(window))
-            return window;
-    }
-    return nullptr;
-}
-
-// Clicks "Открыть *.bmp файл" and answers the file dialog: chooses fileName, typed into the
-// dialog, or cancels when fileName is empty.
-void ChooseFile(TCreatSkin *window, const QString &fileName)
-{
-    auto *dialog = window->findChild<QFileDialog *>("OpenPictureDialog1");
-    QVERIFY(dialog);
-    bool answered = false;
-    QTimer::singleShot(0, dialog, [&] {
-        answered = dialog->isVisible();
-        if (fileName.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->findChild<QLineEdit *>("fileNameEdit")->setText(fileName);
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-    QTest::mouseClick(Button(*window, "BtnLoadPicture"), Qt::LeftButton);
-    QVERIFY(answered);
-}
-
 // Lets the windows closed a moment ago be released.
 void ReleaseClosedWindows()
 {

@@ -112,16 +112,6 @@ int Wholes(const QByteArray &played, const QByteArray &sound)
     return played.count(sound);
 }
 
-// Puts the board into the solved order with the blank moved to cell e, and shows it.
-void PlaceBlank(TForm1 &form, int e)
-{
-    int tile = 1;
-    for (int c = 1; c <= 16; ++c)
-        form.Board[c] = c == e ? 16 : tile++;
-    form.EmptyCell = e;
-    form.ShowBoard();
-}
-
 void Press(TForm1 &form, Qt::Key key)
 {
     QTest::keyClick(form.windowHandle(), key);
