@@ -18,8 +18,9 @@ ninja -C build-asan
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j2 "$@"
 
-# Each reader of outside bytes fuzzed for a bounded time, when clang is there, from seeds made
-# by a generator; the corpus grows in build-fuzz/corpus from run to run.
+# Each reader of outside bytes fuzzed for a bounded number of runs (about a minute), when clang
+# is there, from seeds made by a generator; a fixed seed makes a run on a fresh clone repeatable.
+# The corpus grows in build-fuzz/corpus from run to run.
 if command -v clang++ >/dev/null; then
     install_missing_packages libclang-rt-14-dev
     fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
@@ -31,7 +32,7 @@ if command -v clang++ >/dev/null; then
         mkdir -p build-fuzz/corpus/$target
         log=build-fuzz/fuzz_$target.log
         if ! ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy build-fuzz/fuzz/fuzz_$target \
-            -max_total_time="${FUZZ_SECONDS:-60}" -artifact_prefix=build-fuzz/ \
+            -seed=1 -runs="${FUZZ_RUNS:-100000}" -artifact_prefix=build-fuzz/ \
             build-fuzz/corpus/$target build-fuzz/seeds/$target >"$log" 2>&1; then
             tail -40 "$log"
             exit 1

@@ -6,7 +6,6 @@
 #include <QtEndian>
 #include <SDL.h>
 #include <climits>
-#include <cstring>
 
 namespace
 {
@@ -119,10 +118,11 @@ void MediaPlayer::Open()
         SDL_FreeWAV(data);
         RaiseAudioError();
     }
-    std::vector<std::uint8_t> sound(std::size_t(length) * cvt.len_mult);
-    std::memcpy(sound.data(), data, length);
+    // A wave may hold no samples at all, and then no data either.
+    std::vector<std::uint8_t> sound(data, data + length);
+    sound.resize(std::size_t(length) * cvt.len_mult);
     SDL_FreeWAV(data);
-    if (cvt.needed) {
+    if (cvt.needed && length > 0) {
         cvt.buf = sound.data();
         cvt.len = int(length);
         if (SDL_ConvertAudio(&cvt) != 0)

@@ -227,6 +227,17 @@ private slots:
         QVERIFY(played.indexOf(shh) > played.indexOf(truba.left(128)));
     }
 
+    // A wave without samples opens and plays nothing, whatever its format.
+    void emptyWave()
+    {
+        StartFolder start;
+        WriteWave(start.path() + "/sound/empty.wav", QByteArray(), 8000, 1, 8);
+        MediaPlayer player;
+        player.FileName = start.path() + "/sound/empty.wav";
+        player.Open();
+        QCOMPARE(PlayFailure(player), QString());
+    }
+
     // A solve that wins a place: the record sound cuts the fanfare off at once and is playing
     // by the time the name is asked.
     void recordSound()
