@@ -3,10 +3,10 @@
 // Run by bench/run.sh, which sets BENCH_DATA (the built data folder), BENCH_LARGE_SKIN (a skin
 // folder of 1000 x 1000 tiles, ending with "/") and BENCH_PHOTO (a 6000 x 4000 bitmap).
 
-#include "game/Application.h"
-#include "game/MainForm.h"
-#include "skins/CreateSkin.h"
-#include "skins/PictureControl.h"
+#include "Application.h"
+#include "CreateSkin.h"
+#include "MainForm.h"
+#include "PictureControl.h"
 
 #include <QDir>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // The settings hive read as the program reads it: the bytes are the hive file, and every
 // operation that reads it is tried.
-#include "game/PlatformError.h"
-#include "store/Registry.h"
+#include "PlatformError.h"
+#include "Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>

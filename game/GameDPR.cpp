@@ -1,5 +1,5 @@
-#include "game/Application.h"
-#include "game/MainForm.h"
+#include "Application.h"
+#include "MainForm.h"
 
 int main(int argc, char *argv[])
 {

@@ -1,15 +1,15 @@
-#include "game/MainForm.h"
+#include "MainForm.h"
 
-#include "game/Application.h"
-#include "help/PravilaFM.h"
-#include "help/ProgramInfFM.h"
-#include "skins/CreateSkin.h"
-#include "skins/NewSkinFM.h"
-#include "skins/PictureControl.h"
-#include "store/F5.h"
-#include "store/FEnterName6.h"
-#include "store/Registry.h"
-#include "store/Settings.h"
+#include "Application.h"
+#include "CreateSkin.h"
+#include "F5.h"
+#include "FEnterName6.h"
+#include "NewSkinFM.h"
+#include "PictureControl.h"
+#include "PravilaFM.h"
+#include "ProgramInfFM.h"
+#include "Registry.h"
+#include "Settings.h"
 #include "ui_MainForm.h"
 
 #include <QDir>
@@ -97,13 +97,17 @@ void TForm1::N3Click()
 void TForm1::N7Click()
 {
     TForm4 Form4(this);
+    connect(&Form4, &TForm4::SkinChosen, this, [this](const QString &skinPath) {
+        SkinPath = skinPath;
+        ShowBoard();
+    });
     Form4.Label2()->hide();
     Application::ExecModal(Form4);
 }
 
 void TForm1::N12Click()
 {
-    (new TCreatSkin(this))->show();
+    (new TCreatSkin(this, StartDir))->show();
 }
 
 void TForm1::N5Click()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/MediaPlayer.h"
+#include "MediaPlayer.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>

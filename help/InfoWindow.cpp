@@ -1,4 +1,4 @@
-#include "help/InfoWindow.h"
+#include "InfoWindow.h"
 
 #include <QLabel>
 

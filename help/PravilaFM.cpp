@@ -1,4 +1,4 @@
-#include "help/PravilaFM.h"
+#include "PravilaFM.h"
 
 #include "ui_PravilaFM.h"
 

@@ -1,4 +1,4 @@
-#include "help/ProgramInfFM.h"
+#include "ProgramInfFM.h"
 
 #include "ui_ProgramInfFM.h"
 

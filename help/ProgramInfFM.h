@@ -1,6 +1,6 @@
 #pragma once
 
-#include "help/InfoWindow.h"
+#include "InfoWindow.h"
 
 #include <memory>
 

@@ -1,8 +1,7 @@
-#include "skins/CreateSkin.h"
+#include "CreateSkin.h"
 
-#include "game/Application.h"
-#include "game/MainForm.h"
-#include "game/PlatformError.h"
+#include "Application.h"
+#include "PlatformError.h"
 #include "ui_CreateSkin.h"
 
 #include <QDir>
@@ -10,7 +9,8 @@
 #include <QPainter>
 #include <QStyle>
 
-namespace {
+namespace
+{
 
 // Copies the side x side square whose top-left corner is at corner. The cut may start one pixel
 // before the picture's left or top edge; such pixels take the colour of the edge pixel beside
@@ -29,8 +29,8 @@ QImage CopySquare(const QImage &picture, QPoint corner, int side)
 
 } // namespace
 
-TCreatSkin::TCreatSkin(TForm1 *form1)
-    : QDialog(form1), ui(std::make_unique<Ui::TCreatSkin>()), Form1(form1)
+TCreatSkin::TCreatSkin(QWidget *parent, const QString &startDir)
+    : QDialog(parent), ui(std::make_unique<Ui::TCreatSkin>()), StartDir(startDir)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -74,7 +74,7 @@ void TCreatSkin::BtnNewSkinOKClick()
         throw EPlatformError(QStringLiteral("Картинка слишком мала для шкуры"));
 
     const QString name = FileName.mid(FileName.lastIndexOf(QLatin1Char('/')) + 1);
-    const QString folder = Form1->StartDir + "/skin/" + name + "Skin/";
+    const QString folder = StartDir + "/skin/" + name + "Skin/";
     // A folder that cannot be made shows as the first tile that cannot be saved; one that
     // exists already is written over.
     QDir().mkdir(folder);

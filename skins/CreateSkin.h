@@ -4,8 +4,8 @@
 #include <memory>
 
 class QFileDialog;
-class TForm1;
-namespace Ui {
+namespace Ui
+{
 class TCreatSkin;
 }
 
@@ -17,7 +17,8 @@ class TCreatSkin : public QDialog
     Q_OBJECT
 
 public:
-    explicit TCreatSkin(TForm1 *form1);
+    // New skins go under startDir + "/skin/".
+    TCreatSkin(QWidget *parent, const QString &startDir);
     ~TCreatSkin() override;
 
 public slots:
@@ -30,5 +31,5 @@ private:
     QFileDialog *OpenPictureDialog1;
     // The dialog's file name: the last file chosen in this window, empty before the first.
     QString FileName;
-    TForm1 *Form1;
+    QString StartDir;
 };

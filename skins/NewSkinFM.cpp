@@ -1,15 +1,14 @@
-#include "skins/NewSkinFM.h"
+#include "NewSkinFM.h"
 
-#include "game/MainForm.h"
-#include "store/Registry.h"
-#include "store/Settings.h"
+#include "Registry.h"
+#include "Settings.h"
 #include "ui_NewSkinFM.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QStyle>
 
-TForm4::TForm4(TForm1 *form1) : QDialog(form1), ui(std::make_unique<Ui::TForm4>()), Form1(form1)
+TForm4::TForm4(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm4>())
 {
     ui->setupUi(this);
     // A title bar without any icons: no system menu, no close box.
@@ -94,8 +93,8 @@ void TForm4::BitBtn2Click()
     TRegistry Reg;
     Reg.OpenKey(SettingsKey, true);
     Reg.WriteString(QStringLiteral("SkinPath"), path);
-    Form1->SkinPath = Reg.ReadString(QStringLiteral("SkinPath"));
+    const QString stored = Reg.ReadString(QStringLiteral("SkinPath"));
     Reg.CloseKey();
     reject();
-    Form1->ShowBoard();
+    emit SkinChosen(stored);
 }

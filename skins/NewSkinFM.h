@@ -4,7 +4,6 @@
 #include <memory>
 
 class QLabel;
-class TForm1;
 namespace Ui
 {
 class TForm4;
@@ -17,11 +16,16 @@ class TForm4 : public QDialog
     Q_OBJECT
 
 public:
-    explicit TForm4(TForm1 *form1);
+    explicit TForm4(QWidget *parent);
     ~TForm4() override;
 
     // The error label, red, hidden by the opener before the window is shown.
     QLabel *Label2() const;
+
+signals:
+    // A complete folder was stored; skinPath is the stored path as read back. The board is to be
+    // shown in it at once.
+    void SkinChosen(const QString &skinPath);
 
 public slots:
     void BitBtn1Click();
@@ -36,7 +40,6 @@ private:
     void ShowError(const QString &text);
 
     std::unique_ptr<Ui::TForm4> ui;
-    TForm1 *Form1;
     // Set when another window of the program took the activation, such as a failure report; the
     // stored path is read again only when the player comes back from elsewhere.
     bool LeftForOwnWindow = false;

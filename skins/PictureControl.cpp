@@ -1,6 +1,6 @@
-#include "skins/PictureControl.h"
+#include "PictureControl.h"
 
-#include "skins/PictureFile.h"
+#include "PictureFile.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "skins/PictureFile.h"
+#include "PictureFile.h"
 
-#include "game/PlatformError.h"
+#include "PlatformError.h"
 
 #include <QCache>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "sound/MediaPlayer.h"
+#include "MediaPlayer.h"
 
-#include "game/PlatformError.h"
+#include "PlatformError.h"
 
 #include <QFile>
 #include <QtEndian>

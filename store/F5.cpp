@@ -1,7 +1,7 @@
-#include "store/F5.h"
+#include "F5.h"
 
-#include "store/Registry.h"
-#include "store/Settings.h"
+#include "Registry.h"
+#include "Settings.h"
 #include "ui_F5.h"
 
 #include <QStyle>

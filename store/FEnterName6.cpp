@@ -1,4 +1,4 @@
-#include "store/FEnterName6.h"
+#include "FEnterName6.h"
 
 #include "ui_FEnterName6.h"
 

@@ -1,6 +1,6 @@
-#include "store/Registry.h"
+#include "Registry.h"
 
-#include "game/PlatformError.h"
+#include "PlatformError.h"
 
 #include <QDir>
 #include <QFile>

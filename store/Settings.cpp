@@ -1,6 +1,6 @@
-#include "store/Settings.h"
+#include "Settings.h"
 
-#include "store/Registry.h"
+#include "Registry.h"
 
 #include <variant>
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "game/MainForm.h"
-#include "skins/CreateSkin.h"
+#include "CreateSkin.h"
+#include "MainForm.h"
 
 #include <QAction>
 #include <QDir>

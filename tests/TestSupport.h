@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/Application.h"
+#include "Application.h"
 
 #include <QColor>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 // Playing: the four moves, new game, keys and clicks, the clock and the end of a game.
 #include "TestSupport.h"
 
-#include "game/MainForm.h"
-#include "skins/PictureControl.h"
+#include "MainForm.h"
+#include "PictureControl.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,9 +1,9 @@
 // The rules and About windows: their layout, how they open and close, and play behind them.
 #include "TestSupport.h"
 
-#include "game/MainForm.h"
-#include "help/InfoWindow.h"
-#include "skins/PictureControl.h"
+#include "InfoWindow.h"
+#include "MainForm.h"
+#include "PictureControl.h"
 
 #include <QAction>
 #include <QDialog>

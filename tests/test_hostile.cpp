@@ -2,9 +2,9 @@
 // settings files. Each gives its clear message and the program goes on.
 #include "TestSupport.h"
 
-#include "game/MainForm.h"
-#include "skins/CreateSkin.h"
-#include "skins/PictureControl.h"
+#include "CreateSkin.h"
+#include "MainForm.h"
+#include "PictureControl.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,8 +1,8 @@
 // The main window at start-up: layout, menu, settings seeding and start-up failures.
 #include "TestSupport.h"
 
-#include "game/MainForm.h"
-#include "skins/PictureControl.h"
+#include "MainForm.h"
+#include "PictureControl.h"
 
 #include <QAction>
 #include <QFile>

@@ -3,11 +3,11 @@
 #include "FileSizeLimit.h"
 #include "TestSupport.h"
 
-#include "game/MainForm.h"
-#include "store/F5.h"
-#include "store/FEnterName6.h"
-#include "store/Registry.h"
-#include "store/Settings.h"
+#include "F5.h"
+#include "FEnterName6.h"
+#include "MainForm.h"
+#include "Registry.h"
+#include "Settings.h"
 
 #include <QFile>
 #include <QLabel>

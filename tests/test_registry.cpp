@@ -1,6 +1,6 @@
 #include "FileSizeLimit.h"
-#include "game/PlatformError.h"
-#include "store/Registry.h"
+#include "PlatformError.h"
+#include "Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 // plays silently and says nothing about the missing sound.
 #include "TestSupport.h"
 
-#include "game/MainForm.h"
-#include "game/PlatformError.h"
-#include "skins/PictureControl.h"
+#include "MainForm.h"
+#include "PictureControl.h"
+#include "PlatformError.h"
 
 #include <QFile>
 

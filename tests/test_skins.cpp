@@ -1,12 +1,12 @@
 // Skins: reading pictures, the skin folder window and the skin creation window.
 #include "TestSupport.h"
 
-#include "game/MainForm.h"
-#include "game/PlatformError.h"
-#include "skins/CreateSkin.h"
-#include "skins/NewSkinFM.h"
-#include "skins/PictureControl.h"
-#include "skins/PictureFile.h"
+#include "CreateSkin.h"
+#include "MainForm.h"
+#include "NewSkinFM.h"
+#include "PictureControl.h"
+#include "PictureFile.h"
+#include "PlatformError.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,10 +2,10 @@
 // output's samples to a file at the pace a sound card would play them.
 #include "TestSupport.h"
 
-#include "game/MainForm.h"
-#include "game/PlatformError.h"
-#include "skins/PictureControl.h"
-#include "store/FEnterName6.h"
+#include "FEnterName6.h"
+#include "MainForm.h"
+#include "PictureControl.h"
+#include "PlatformError.h"
 
 #include <QAction>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
-#include "game/Application.h"
+#include "Application.h"
 
-#include "game/PlatformError.h"
+#include "PlatformError.h"
 
 #include <QDialog>
 #include <QFileDialog>
