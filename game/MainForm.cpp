@@ -6,6 +6,7 @@
 #include "FEnterName6.h"
 #include "NewSkinFM.h"
 #include "PictureControl.h"
+#include "PictureFile.h"
 #include "PravilaFM.h"
 #include "ProgramInfFM.h"
 #include "Registry.h"
@@ -18,7 +19,6 @@
 #include <QScreen>
 #include <chrono>
 #include <random>
-#include <vector>
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>())
 {
@@ -72,8 +72,7 @@ void TForm1::StartProgramm()
 {
     StartDir = QDir::currentPath();
     SoundOff = 0;
-    for (int c = 1; c <= 16; ++c)
-        Board[c] = c;
+    Reset();
 
     TRegistry Reg;
     Reg.OpenKey(SettingsKey, true);
@@ -84,8 +83,7 @@ void TForm1::StartProgramm()
 
     LoadSound(QStringLiteral("shh.wav"));
     for (int c = 1; c <= 16; ++c)
-        Cell(c)->LoadTile(TileFile(c));
-    EmptyCell = 16;
+        ShowTile(c, c, ReadTile(TileFile(c)));
     GameActive = 0;
 }
 
@@ -130,48 +128,64 @@ void TForm1::N11Click()
     close();
 }
 
-void TForm1::ShowBoard()
+std::array<QImage, 17> TForm1::ReadTiles(const std::array<quint8, 17> &board) const
 {
+    std::array<QImage, 17> pictures;
     for (int c = 1; c <= 16; ++c)
-        Cell(c)->LoadTile(TileFile(Board[c]));
+        pictures[c] = ReadTile(TileFile(board[c]));
+    return pictures;
 }
 
-// A move is named for the way the tile travels; the tile is the blank's neighbour on the other
-// side. An impossible move does nothing at all.
+void TForm1::ShowTiles(const std::array<QImage, 17> &pictures)
+{
+    for (int c = 1; c <= 16; ++c)
+        ShowTile(c, Board[c], pictures[c]);
+}
+
+// A screen reader names each cell by the tile it shows.
+void TForm1::ShowTile(int c, int n, const QImage &picture)
+{
+    Cell(c)->setPicture(picture);
+    Cell(c)->setAccessibleName(n == 16 ? QStringLiteral("Пустая клетка")
+                                       : QStringLiteral("Фишка %1").arg(n));
+}
+
+void TForm1::ShowBoard()
+{
+    ShowTiles(ReadTiles(Board));
+}
+
 void TForm1::MoveDown()
 {
-    if (EmptyCell > 4)
-        SlideIntoBlank(EmptyCell - 4);
+    MakeMove(Move::Down);
 }
 
 void TForm1::MoveUp()
 {
-    if (EmptyCell < 13)
-        SlideIntoBlank(EmptyCell + 4);
+    MakeMove(Move::Up);
 }
 
 void TForm1::MoveRight()
 {
-    if ((EmptyCell - 1) % 4 != 0)
-        SlideIntoBlank(EmptyCell - 1);
+    MakeMove(Move::Right);
 }
 
 void TForm1::MoveLeft()
 {
-    if (EmptyCell % 4 != 0)
-        SlideIntoBlank(EmptyCell + 1);
+    MakeMove(Move::Left);
 }
 
-void TForm1::SlideIntoBlank(int n)
+// An impossible move does nothing at all.
+void TForm1::MakeMove(Move move)
 {
-    const int e = EmptyCell;
-    // Both pictures are loaded before the model changes, so a failed load leaves the model intact.
-    Cell(n)->LoadTile(SkinPath + "16.bmp");
-    Cell(e)->LoadTile(TileFile(Board[n]));
-    Board[e] = Board[n];
-    EmptyCell = n;
-    Board[EmptyCell] = 16;
-    ++MoveCount;
+    const int n = SourceCell(move);
+    if (n == 0)
+        return;
+    const QImage blank = ReadTile(SkinPath + "16.bmp");
+    const QImage tile = ReadTile(TileFile(Board[n]));
+    ShowTile(n, 16, blank);
+    ShowTile(EmptyCell, Board[n], tile);
+    Commit(move);
     PlaySound();
     if (GameActive == 1)
         EndOfGame();
@@ -182,29 +196,15 @@ void TForm1::N2Click()
     GameActive = 0;
     // Replaces whatever the end of the last game left loaded.
     LoadSound(QStringLiteral("shh.wav"));
-    for (int c = 1; c <= 16; ++c)
-        Board[c] = c;
-    EmptyCell = 16;
-    ShowBoard();
+    // The solved board's pictures are all read before the board is reset, so a tile that cannot
+    // be read leaves the board and its cells as they were.
+    const std::array<QImage, 17> solved = ReadTiles(BoardModel().Board);
+    Reset();
+    ShowTiles(solved);
 
     std::mt19937 random(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    int attempts = std::uniform_int_distribution(150, 209)(random) + 20;
-    for (; attempts > 0; --attempts) {
-        switch (std::uniform_int_distribution(1, 4)(random)) {
-        case 1:
-            MoveLeft();
-            break;
-        case 2:
-            MoveRight();
-            break;
-        case 3:
-            MoveUp();
-            break;
-        case 4:
-            MoveDown();
-            break;
-        }
-    }
+    for (Move move : DrawShuffle(random))
+        MakeMove(move);
 
     MoveCount = 0;
     ui->Image17->hide();
@@ -219,72 +219,29 @@ void TForm1::N2Click()
 
 void TForm1::ApplicationEvents1Message(int key)
 {
+    static const std::pair<int, Move> arrows[] = {
+        {Qt::Key_Left, Move::Left},
+        {Qt::Key_Up, Move::Up},
+        {Qt::Key_Right, Move::Right},
+        {Qt::Key_Down, Move::Down},
+    };
     if (GameActive == 0)
         return;
-    switch (key) {
-    case Qt::Key_Left:
-        MoveLeft();
-        break;
-    case Qt::Key_Up:
-        MoveUp();
-        break;
-    case Qt::Key_Right:
-        MoveRight();
-        break;
-    case Qt::Key_Down:
-        MoveDown();
-        break;
+    for (const auto &[arrow, move] : arrows) {
+        if (key == arrow)
+            MakeMove(move);
     }
 }
 
+// Image1Click ... Image16Click.
 void TForm1::ImageClick(int c)
 {
-    enum Move { Left, Up, Right, Down };
-    struct Entry {
-        int BlankCell;
-        Move Call;
-    };
-    // For each clicked cell, its neighbours in the order they are tried, each with the move that
-    // slides the clicked tile into the blank there.
-    static const std::vector<Entry> entries[17] = {
-        {},
-        {{2, Right}, {5, Down}},
-        {{1, Left}, {3, Right}, {6, Down}},
-        {{2, Left}, {4, Right}, {7, Down}},
-        {{3, Left}, {8, Down}},
-        {{1, Up}, {6, Right}, {9, Down}},
-        {{5, Left}, {2, Up}, {7, Right}, {10, Down}},
-        {{6, Left}, {3, Up}, {8, Right}, {11, Down}},
-        {{7, Left}, {4, Up}, {12, Down}},
-        {{5, Up}, {10, Right}, {13, Down}},
-        {{9, Left}, {6, Up}, {11, Right}, {14, Down}},
-        {{10, Left}, {7, Up}, {12, Right}, {15, Down}},
-        {{16, Down}, {8, Up}, {11, Left}},
-        {{9, Up}, {14, Right}},
-        {{13, Left}, {10, Up}, {15, Right}},
-        {{14, Left}, {11, Up}, {16, Right}},
-        {{15, Left}, {12, Up}},
-    };
     if (GameActive != 1)
         return;
-    // EmptyCell is read afresh for each entry: a move may run a whole end of game inside it.
-    for (const Entry &entry : entries[c]) {
-        if (EmptyCell != entry.BlankCell)
-            continue;
-        switch (entry.Call) {
-        case Left:
-            MoveLeft();
-            break;
-        case Up:
-            MoveUp();
-            break;
-        case Right:
-            MoveRight();
-            break;
-        case Down:
-            MoveDown();
-            break;
-        }
+    // EmptyCell is read afresh for each entry, as a move may have run a whole end of game.
+    for (const ClickEntry &entry : ClickEntries(c)) {
+        if (EmptyCell == entry.BlankCell)
+            MakeMove(entry.Call);
     }
 }
 
@@ -311,10 +268,8 @@ void TForm1::Timer1Timer()
 
 void TForm1::EndOfGame()
 {
-    for (int c = 1; c <= 16; ++c) {
-        if (Board[c] != c)
-            return;
-    }
+    if (!IsSolved())
+        return;
     // The game is over once solved: no further input moves the hidden tiles or records the game
     // again.
     GameActive = 0;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "BoardModel.h"
 #include "MediaPlayer.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
@@ -16,8 +18,9 @@ class TForm1;
 }
 
 // The main window: the 4 x 4 grid of cell pictures, the hidden win picture, the status line and
-// the menu. It also holds the state of the game, alive for the whole run.
-class TForm1 : public QMainWindow
+// the menu. It also holds the state of the game, alive for the whole run: the board model it
+// shows, and what a game needs beside it.
+class TForm1 : public QMainWindow, public BoardModel
 {
     Q_OBJECT
 
@@ -25,10 +28,7 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // Cells are numbered 1 to 16 in rows from the top left; index 0 is unused.
-    std::array<quint8, 17> Board{}; // the tile in each cell; 16 is the blank
-    quint8 EmptyCell = 0;           // the cell that holds the blank
-    qint32 MoveCount = 0;
+    // Board, EmptyCell and MoveCount come from the board model.
     quint8 GameActive = 0;
     quint8 SoundOff = 0;
 
@@ -45,7 +45,8 @@ public:
     PictureControl *Cell(int c) const { return Cells[c]; }
     // The picture file of tile n in the current skin.
     QString TileFile(int n) const { return SkinPath + QString::number(n) + ".bmp"; }
-    // Loads the tile file of Board[c] into cell c, for c = 1 to 16 in turn.
+    // Shows the tile file of Board[c] in cell c for every cell. All sixteen are read before any
+    // is shown, so a file that cannot be read leaves the cells as they were.
     void ShowBoard();
 
     void MoveDown();
@@ -77,8 +78,15 @@ public slots:
 private:
     void FormCreate();
     void StartProgramm();
-    // Steps shared by the four moves: slides the tile of cell n into the blank.
-    void SlideIntoBlank(int n);
+    // The one way a tile moves, for the shuffle, the keys and the clicks alike: both pictures
+    // are read first, then shown, then the model changes, so a failure changes nothing.
+    void MakeMove(Move move);
+    // The tile pictures of a board, cell by cell.
+    std::array<QImage, 17> ReadTiles(const std::array<quint8, 17> &board) const;
+    // Shows pictures[c], the picture of tile Board[c], in every cell c.
+    void ShowTiles(const std::array<QImage, 17> &pictures);
+    // Shows the picture of tile n in cell c.
+    void ShowTile(int c, int n, const QImage &picture);
     // Image1Click ... Image16Click.
     void ImageClick(int c);
     // Opens SoundDir + name in the media player, muted or not.

@@ -19,11 +19,6 @@ void PictureControl::LoadFromFile(const QString &fileName)
     setPicture(ReadPicture(fileName));
 }
 
-void PictureControl::LoadTile(const QString &fileName)
-{
-    setPicture(ReadTile(fileName));
-}
-
 void PictureControl::setPicture(const QImage &picture)
 {
     Picture = picture;

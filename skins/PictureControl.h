@@ -24,9 +24,6 @@ public:
 
     // Reads the file and shows it; when the file cannot be read the control keeps its picture.
     void LoadFromFile(const QString &fileName);
-    // The same for a tile of the board, whose decoded picture is reused while its file is
-    // unchanged (ReadTile).
-    void LoadTile(const QString &fileName);
 
     const QImage &picture() const { return Picture; }
     void setPicture(const QImage &picture);

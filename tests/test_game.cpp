@@ -114,18 +114,17 @@ private slots:
         VerifyViewMatchesBoard(form);
     }
 
-    // A load that fails stops the move at its step: the blank picture goes first, the model last.
+    // A picture that cannot be read stops the move before anything changes: both pictures are
+    // read before either is shown, and the model changes last.
     void moveWithAMissingPicture_data()
     {
         QTest::addColumn<int>("missingTile");
-        QTest::addColumn<int>("cell3Shows");
-        QTest::newRow("blank picture") << 16 << 3;
-        QTest::newRow("tile picture") << 3 << 16;
+        QTest::newRow("blank picture") << 16;
+        QTest::newRow("tile picture") << 3;
     }
     void moveWithAMissingPicture()
     {
         QFETCH(int, missingTile);
-        QFETCH(int, cell3Shows);
         StartFolder start;
         TForm1 form;
         form.show();
@@ -142,8 +141,7 @@ private slots:
         QCOMPARE(form.Board, board);
         QCOMPARE(form.EmptyCell, 7);
         QCOMPARE(form.MoveCount, 0);
-        QCOMPARE(ShownTile(form, 3), cell3Shows);
-        QCOMPARE(ShownTile(form, 7), 16);
+        VerifyViewMatchesBoard(form);
     }
 
     // A click moves the clicked tile when it borders the blank, and does nothing otherwise,
@@ -336,7 +334,8 @@ private slots:
         QVERIFY(std::unique(boards.begin(), boards.end()) - boards.begin() > 15);
     }
 
-    // A failed load stops the new game at its step with the states described for it.
+    // A tile that cannot be read stops the new game before the board is reset: the old game's
+    // board stays on screen as it is in the model, and takes no more input.
     void newGameWithAMissingTile()
     {
         StartFolder start;
@@ -344,16 +343,16 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         Action(form, "N2")->trigger();
+        const auto board = form.Board;
         const qint32 count = form.MoveCount;
         QVERIFY(QFile::remove(start.path() + "/skin/9.bmp"));
         MessageBoxes boxes;
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + start.path() + "/skin/9.bmp."});
         QCOMPARE(form.GameActive, 0);
-        QCOMPARE(form.EmptyCell, 16);
+        QCOMPARE(form.Board, board);
         QCOMPARE(form.MoveCount, count);
-        for (int c = 1; c <= 8; ++c)
-            QCOMPARE(ShownTile(form, c), c);
+        VerifyViewMatchesBoard(form);
         QVERIFY(Timer(form)->isActive()); // left as it was
     }
 

@@ -200,7 +200,7 @@ private slots:
             QCOMPARE(boxes.Boxes[0].Icon, QMessageBox::Critical);
             for (int c = 1; c <= 16; ++c)
                 QCOMPARE(form.Cell(c)->picture().isNull(), c > cellsLoaded);
-            QCOMPARE(form.EmptyCell, 0);
+            QCOMPARE(form.EmptyCell, 16);
             QCOMPARE(form.GameActive, 0);
             // Neither a value of the wrong type nor a damaged hive is ever replaced.
             if (!hive.isEmpty())

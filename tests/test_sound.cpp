@@ -345,7 +345,7 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{message});
         for (int c = 1; c <= 16; ++c)
             QVERIFY(form.Cell(c)->picture().isNull());
-        QCOMPARE(form.EmptyCell, 0);
+        QCOMPARE(form.EmptyCell, 16);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F2}) {
@@ -356,7 +356,7 @@ private slots:
         QCOMPARE(form.SoundOff, 1);
         QCOMPARE(boxes.texts(), QStringList({message, message, message}));
         QCOMPARE(form.GameActive, 0);
-        QCOMPARE(form.EmptyCell, 0);
+        QCOMPARE(form.EmptyCell, 16);
         QVERIFY(!form.findChild<QTimer *>("Timer1")->isActive());
         // A failed load leaves nothing open.
         QCOMPARE(PlayFailure(form.MediaPlayer1), QStringLiteral("No MCI device open"));

@@ -1,15 +1,21 @@
-# Installs the Debian packages that building, running and testing need, when any is missing.
-# Sourced by run.sh and test.sh.
-needed_packages=(
+# Installs the Debian packages that building and running need, and with test_packages what
+# testing adds, when any is missing. Sourced by run.sh and test.sh.
+run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libsdl2-dev fonts-dejavu-core
-    xvfb xauth xdotool imagemagick x11-utils libx11-dev python3
+    # the scripted session on a virtual display when there is no display
+    xvfb xauth xdotool imagemagick
+)
+test_packages=(
+    x11-utils libx11-dev python3
     appstream desktop-file-utils dpkg-dev
+    # the fuzzing of ./test.sh --all
+    clang libclang-rt-14-dev
 )
 
 install_missing_packages() {
     local missing=()
-    for package in "${needed_packages[@]}" "$@"; do
+    for package in "${run_packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
             missing+=("$package")
     done
