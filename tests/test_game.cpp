@@ -400,20 +400,25 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         Action(form, "N2")->trigger();
         Timer(form)->stop(); // solved before any tick
-        QTest::qWait(1100);
+        QTRY_VERIFY_WITH_TIMEOUT(form.StartTime.elapsed() >= 1000, 30'000);
         PlaceBlank(form, 15);
         QTest::keyClick(form.windowHandle(), Qt::Key_Right); // a move that leaves it unsolved
         QCOMPARE(form.EmptyCell, 14);
         QVERIFY(form.Cell(1)->isVisible());
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
+        const qint64 before = form.StartTime.elapsed();
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
+        const qint64 after = form.StartTime.elapsed();
 
         QCOMPARE(form.EmptyCell, 16);
         for (int c = 1; c <= 16; ++c)
             QVERIFY(form.Cell(c)->isHidden());
         QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
         QVERIFY(!Timer(form)->isActive());
-        QCOMPARE(StatusText(form), QStringLiteral("Время игры: 0:00:01  Количество ходов: 3"));
+        QVERIFY(form.ElapsedTime >= before && form.ElapsedTime <= after);
+        QCOMPARE(StatusText(form),
+                 "Время игры: " + TForm1::TimeText(form.ElapsedTime) + "  Количество ходов: 3");
+        QVERIFY(!StatusText(form).startsWith("Время игры: 0:00:00"));
 
         QCOMPARE(form.GameActive, 0);
         QTest::keyClick(form.windowHandle(), Qt::Key_Right);

@@ -219,7 +219,8 @@ private slots:
         PlaceBlank(form, 15);
         Heard again;
         Press(form, Qt::Key_Left);
-        QTest::qWait(100); // the fanfare plays for a moment
+        // The fanfare plays for a moment.
+        QTRY_VERIFY_WITH_TIMEOUT(Starts(again.After(0), truba) == 1, 30'000);
         Press(form, Qt::Key_F2);
         played = again.After(1.0);
         QCOMPARE(Starts(played, truba), 1);

@@ -23,10 +23,10 @@ start_xvfb() {
     return 1
 }
 
-# Prints the id of the visible window whose title is exactly $1, waiting up to 20 s for it.
+# Prints the id of the visible window whose title is exactly $1, waiting up to 60 s for it.
 wait_for_window() {
     local id
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
@@ -35,9 +35,9 @@ wait_for_window() {
     return 1
 }
 
-# Waits up to 10 s until no visible window has the title $1.
+# Waits up to 30 s until no visible window has the title $1.
 wait_until_gone() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
         sleep 0.1
     done
@@ -58,12 +58,24 @@ pixel() {
     convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
-# Waits up to 10 s for process $1 to end.
+# Waits up to 30 s for process $1 to end.
 wait_for_exit() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         kill -0 "$1" 2>/dev/null || return 0
         sleep 0.1
     done
     return 1
 }
 
+
+# Runs the check $@ until it passes, for up to 30 s, since the program may not have got that far
+# yet on a busy machine; prints the check's output of the last try, which says why it failed.
+eventually() {
+    local why
+    for _ in $(seq 60); do
+        why=$("$@") && { echo "$why"; return 0; }
+        sleep 0.5
+    done
+    echo "$why"
+    return 1
+}

@@ -17,7 +17,7 @@ mkdir -p "$start/skin"
 cp -r "$(dirname "$program")/data/sound" "$start/sound"
 
 # Tile n is a plain colour; the colour of a cell tells which tile it shows.
-colour() { echo "$((n * 15)),$((255 - n * 13)),$(((n * 97) % 256))"; }
+colour() { echo "$(($1 * 15)),$((255 - $1 * 13)),$((($1 * 97) % 256))"; }
 for n in $(seq 16); do
     convert -size 20x30 "xc:rgb($(colour "$n"))" -type TrueColor "BMP3:$start/skin/$n.bmp"
 done
@@ -34,25 +34,66 @@ start_game() {
     game=$!
     window=$(wait_for_window "Сдвигунки")
     focus_window "$window"
-    sleep 0.5
     # No window manager, so no frame: the window's picture is the menu bar and the client area.
     eval "$(xdotool getwindowgeometry --shell "$window")"
     menu=$((HEIGHT - 302))
 }
 
-# Prints the tiles the cells show, cell by cell, read from their colours (0: no tile's colour).
+# Prints the tiles the cells show, cell by cell, read from their colours with the function $1
+# (colour by default), which prints the colour of the tile it is given; 0 for a colour no tile
+# has.
 read_board() {
-    local shot="$work/board.png" c seen n tile
+    local colour_of=${1:-colour} shot="$work/board.png" c seen n tile
     screenshot "$window" "$shot"
     for c in $(seq 16); do
         seen=$(pixel "$shot" $((35 + 70 * ((c - 1) % 4))) $((menu + 35 + 70 * ((c - 1) / 4))))
         tile=0
         for n in $(seq 16); do
-            [ "$seen" = "$(colour "$n")" ] && tile=$n
+            [ "$seen" = "$("$colour_of" "$n")" ] && tile=$n
         done
         echo -n "$tile "
     done
     echo
+}
+
+solved_board="$(seq -s ' ' 16) "
+
+# Checks that the board reads $1 (colours by the function $2, as read_board takes it); prints
+# what it reads otherwise.
+board_is() {
+    local board
+    board=$(read_board "${2:-colour}")
+    [ "$board" = "$1" ] || { echo "the board reads $board, not $1"; return 1; }
+}
+
+# Waits until the board reads $1 (colours by the function $2); fails with what it read last.
+wait_for_board() {
+    local why
+    why=$(eventually board_is "$@") || fail "$why"
+}
+
+# Prints the board once it is a shuffled one: the sixteen tiles, not in order.
+shuffled_board() {
+    local board
+    board=$(read_board)
+    [ "$(echo $board | tr ' ' '\n' | sort -n | tr '\n' ' ')" = "$solved_board" ] &&
+        [ "$board" != "$solved_board" ] || { echo "not a shuffled board: $board"; return 1; }
+    echo "$board"
+}
+
+# Presses an arrow that moves a tile on the board $1 (the tile right of the blank to the left,
+# or when there is none, the one left of it to the right) and waits until the board shows it.
+# Prints the board after the move.
+move_a_tile() {
+    local cells=($1) blank c key step expected
+    for c in $(seq 0 15); do [ "${cells[$c]}" -eq 16 ] && blank=$c; done
+    if [ $((blank % 4)) -eq 3 ]; then key=Right step=-1; else key=Left step=1; fi
+    expected=("${cells[@]}")
+    expected[$blank]=${cells[$((blank + step))]}
+    expected[$((blank + step))]=16
+    xdotool key $key
+    wait_for_board "${expected[*]} "
+    echo "${expected[*]} "
 }
 
 # Closes window $1 as its close box does. CTest names the tool that sends the message.

@@ -9,14 +9,25 @@ start_game
 main_centre_x=$((X + WIDTH / 2))
 main_centre_y=$((Y + HEIGHT / 2))
 
+# Checks that window $1, pictured into $2, has been painted with its text.
+shows_text() {
+    screenshot "$1" "$2"
+    [ "$(convert "$2" -format %k info:)" -gt 2 ] || { echo "no text shown"; return 1; }
+}
+
+# Checks that a menu of the program is open: a window of its own besides the main one.
+menu_open() {
+    [ "$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | wc -l)" -ge 2 ] ||
+        { echo "no menu opened"; return 1; }
+}
+
 # check_window CAPTION WIDTH HEIGHT PICTURE: the window of that caption is open and closes as it
 # should; WIDTH and HEIGHT are its size in the layout, PICTURE the screenshot's file name.
 check_window() {
     local caption=$1 width=$2 height=$3 shot="$shots/$4" dialog
     dialog=$(wait_for_window "$caption") || fail "no window \"$caption\" opened"
     focus_window "$dialog"
-    sleep 0.5
-    screenshot "$dialog" "$shot"
+    why=$(eventually shows_text "$dialog" "$shot") || fail "\"$caption\": $why"
 
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
     # The layout's height; the width may grow to fit the text in the font here.
@@ -28,14 +39,14 @@ check_window() {
     [ "$dx" -ge -1 ] && [ "$dx" -le 11 ] && [ "$dy" -ge -1 ] && [ "$dy" -le 41 ] ||
         fail "\"$caption\" is not centred over the main window (off by $dx, $dy)"
 
-    # Text is drawn, and none reaches the right or bottom edge, where it would be cut off.
-    [ "$(convert "$shot" -format %k info:)" -gt 2 ] || fail "\"$caption\" shows no text"
+    # No text reaches the right or bottom edge, where it would be cut off.
     for strip in "6x$HEIGHT+$((WIDTH - 6))+0" "${WIDTH}x6+0+$((HEIGHT - 6))"; do
         [ "$(convert "$shot" -crop "$strip" -format %k info:)" -eq 1 ] ||
             fail "text of \"$caption\" runs into its edge ($strip)"
     done
 
-    # F1 as well: while a window is open it opens no rules window.
+    # F1 as well: while a window is open it opens no rules window. Nothing is there to wait
+    # for, so the program gets a moment to do what it should not.
     xdotool key Return Escape F1
     sleep 0.5
     xdotool search --onlyvisible --name "^$caption\$" >/dev/null ||
@@ -57,7 +68,7 @@ check_window "Правила игры" 206 188 rules.png
 # The About item has no shortcut: open the first menu with a click, go right to the last one,
 # and take its second item.
 xdotool mousemove --window "$window" 15 $((menu / 2)) click 1
-sleep 0.3
+why=$(eventually menu_open) || fail "$why"
 xdotool key Right Right Down Return
 check_window "О программе" 175 136 about.png
 

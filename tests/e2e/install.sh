@@ -63,7 +63,6 @@ start_game() {
     game=$!
     window=$(wait_for_window "Сдвигунки")
     focus_window "$window"
-    sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$window")"
     [ "$WIDTH" -eq $((281 * scale)) ] || fail "window is $WIDTH pixels wide at scale $scale"
     menu=$((HEIGHT - 302 * scale))
@@ -85,18 +84,6 @@ crop_cell() {
 # How far apart two pictures of one size are, 0 (the same) to 1.
 difference() {
     compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/' || true
-}
-
-# Runs the check $@ until it passes, for up to 10 s, since the window may not have painted yet;
-# prints why it failed at the last try.
-eventually() {
-    local why
-    for _ in $(seq 20); do
-        why=$("$@") && return 0
-        sleep 0.5
-    done
-    echo "$why"
-    return 1
 }
 
 # Checks that the window, pictured into $1 at scale 1, shows the skin of $start solved.
