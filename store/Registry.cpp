@@ -6,14 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <functional>
-#include <optional>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -30,14 +33,32 @@ const QString RootName = QStringLiteral("HKEY_LOCAL_MACHINE");
 // build is never made.
 constexpr int MaxKeyDepth = 512;
 
-// How long a write waits for another copy of the program to finish its own.
-constexpr int LockTimeoutMs = 10000;
+// A larger settings file is refused before it is read.
+constexpr qint64 MaxHiveSize = 16 * 1024 * 1024;
 
 struct TValue {
     QString Name; // empty for the key's default value
     quint32 Type;
     QByteArray Data;
+    QByteArray Before = {}; // the comment and blank lines above it in the file
 };
+
+} // namespace
+
+// Values and subkeys are found through an index by folded name, so that a hive of many
+// thousand values still reads in a moment.
+struct HiveKey {
+    QString Name;
+    std::vector<TValue> Values = {};
+    std::vector<HiveKey> Subkeys = {};
+    QHash<QString, std::size_t> ValueIndex = {};
+    QHash<QString, std::size_t> SubkeyIndex = {};
+    bool Listed = false;    // whether the file gave it a section of its own
+    QByteArray Before = {}; // the comment and blank lines above its section
+};
+
+namespace
+{
 
 // Names compare as the registry compares them: ASCII letters without regard to case, the rest
 // exactly. This is the form they compare in.
@@ -54,16 +75,6 @@ bool sameName(const QString &a, const QString &b)
 {
     return foldedName(a) == foldedName(b);
 }
-
-// Values and subkeys are found through an index by folded name, so that a hive of many
-// thousand values still reads in a moment.
-struct TKey {
-    QString Name;
-    std::vector<TValue> Values;
-    std::vector<TKey> Subkeys;
-    QHash<QString, std::size_t> ValueIndex;
-    QHash<QString, std::size_t> SubkeyIndex;
-};
 
 // A line break in a name would end its line in the hive file.
 bool storableName(const QString &name)
@@ -82,15 +93,16 @@ QStringList keyNames(const QString &key)
     return QStringList{RootName} + names;
 }
 
-TKey *findSubkey(TKey &key, const QString &name)
+// Key is HiveKey or const HiveKey.
+template <class Key> Key *findSubkey(Key &key, const QString &name)
 {
     const auto found = key.SubkeyIndex.constFind(foldedName(name));
     return found == key.SubkeyIndex.cend() ? nullptr : &key.Subkeys[*found];
 }
 
-TKey *findKey(TKey &root, const QStringList &names)
+template <class Key> Key *findKey(Key &root, const QStringList &names)
 {
-    TKey *key = &root;
+    Key *key = &root;
     for (const QString &name : names) {
         key = findSubkey(*key, name);
         if (!key)
@@ -99,14 +111,14 @@ TKey *findKey(TKey &root, const QStringList &names)
     return key;
 }
 
-TKey &createKey(TKey &root, const QStringList &names)
+HiveKey &createKey(HiveKey &root, const QStringList &names)
 {
-    TKey *key = &root;
+    HiveKey *key = &root;
     for (const QString &name : names) {
-        TKey *sub = findSubkey(*key, name);
+        HiveKey *sub = findSubkey(*key, name);
         if (!sub) {
             key->SubkeyIndex.insert(foldedName(name), key->Subkeys.size());
-            key->Subkeys.push_back(TKey{name, {}, {}, {}, {}});
+            key->Subkeys.push_back(HiveKey{name});
             sub = &key->Subkeys.back();
         }
         key = sub;
@@ -114,14 +126,14 @@ TKey &createKey(TKey &root, const QStringList &names)
     return *key;
 }
 
-bool removeKey(TKey &root, const QStringList &names)
+bool removeKey(HiveKey &root, const QStringList &names)
 {
-    TKey *parent = findKey(root, names.first(names.size() - 1));
+    HiveKey *parent = findKey(root, names.first(names.size() - 1));
     if (!parent)
         return false;
     const auto found =
         std::find_if(parent->Subkeys.begin(), parent->Subkeys.end(),
-                     [&](const TKey &sub) { return sameName(sub.Name, names.last()); });
+                     [&](const HiveKey &sub) { return sameName(sub.Name, names.last()); });
     if (found == parent->Subkeys.end())
         return false;
     parent->Subkeys.erase(found);
@@ -131,23 +143,34 @@ bool removeKey(TKey &root, const QStringList &names)
     return true;
 }
 
-TValue *findValue(TKey &key, const QString &name)
+template <class Key> auto *findValue(Key &key, const QString &name)
 {
     const auto found = key.ValueIndex.constFind(foldedName(name));
     return found == key.ValueIndex.cend() ? nullptr : &key.Values[*found];
 }
 
-// A value already there keeps its place and the case of its name.
-void setValue(TKey &key, const TValue &value)
+// A value already there keeps its place, the case of its name and the lines above it.
+void setValue(HiveKey &key, const TValue &value)
 {
     if (TValue *old = findValue(key, value.Name)) {
         old->Type = value.Type;
         old->Data = value.Data;
+        old->Before += value.Before;
     } else {
         key.ValueIndex.insert(foldedName(value.Name), key.Values.size());
         key.Values.push_back(value);
     }
 }
+
+// The file's text around its keys: the blank lines above the header and the comment and blank
+// lines after the last value.
+struct THive {
+    HiveKey Root{QString()}; // above HKEY_LOCAL_MACHINE, the one root a hive holds
+    QByteArray Leading;
+    QByteArray Trailing;
+    int DamagedLine = 0;
+    bool Unreadable = false;
+};
 
 // Shorter data reads as if padded with zero bytes.
 quint32 dwordOf(const QByteArray &data)
@@ -217,32 +240,40 @@ bool readQuoted(const QString &line, qsizetype &pos, QString &text)
 class THiveParser
 {
 public:
-    explicit THiveParser(const QByteArray &text) : Lines(text.split('\n')) {}
+    explicit THiveParser(const QByteArray &text) : Lines(text.split('\n'))
+    {
+        // What follows the last line break is no line of its own.
+        if (Lines.last().isEmpty())
+            Lines.removeLast();
+    }
 
     // Fills root from the text; returns the 1-based number of the first line that does not
     // parse, or 0 when all of them did.
-    int Parse(TKey &root)
+    // Comment and blank lines are kept with the value or section that follows them, and those
+    // before the header or at the end with the hive.
+    int Parse(THive &hive)
     {
         bool headerSeen = false;
-        TKey *section = nullptr;
+        HiveKey *section = nullptr;
         QString line;
         while (NextLine(line)) {
-            if (line.isEmpty())
-                continue;
-            if (!headerSeen) {
+            if (line.isEmpty() || (headerSeen && line.startsWith(u';'))) {
+                Pending += RawLine() + '\n';
+            } else if (!headerSeen) {
                 if (line != u"REGEDIT4")
                     return LineNumber;
                 headerSeen = true;
-            } else if (line.startsWith(u';')) {
-                continue;
+                hive.Leading = std::exchange(Pending, {});
             } else if (line.startsWith(u'[')) {
-                section = ParseSection(line, root);
+                section = ParseSection(line, hive.Root);
                 if (!section)
                     return LineNumber;
             } else if (!section || !ParseValue(line, *section)) {
                 return LineNumber;
             }
         }
+        if (headerSeen)
+            hive.Trailing = std::exchange(Pending, {});
         return NotUtf8 ? LineNumber : 0;
     }
 
@@ -250,6 +281,14 @@ private:
     QList<QByteArray> Lines;
     int LineNumber = 0; // of the line last read
     bool NotUtf8 = false;
+    QByteArray Pending; // comment and blank lines not yet given to what follows them
+
+    // The line last read as it stands, without the CR of a CRLF ending.
+    QByteArray RawLine() const
+    {
+        const QByteArray &bytes = Lines[LineNumber - 1];
+        return bytes.endsWith('\r') ? bytes.chopped(1) : bytes;
+    }
 
     // The next line without surrounding blanks; false at the end of the text or at a line that
     // is not UTF-8.
@@ -266,18 +305,24 @@ private:
         return true;
     }
 
-    // Only HKEY_LOCAL_MACHINE is kept, and a "[-...]" deletion is no key at all.
-    static TKey *ParseSection(const QString &line, TKey &root)
+    // Only HKEY_LOCAL_MACHINE is kept, and a "[-...]" deletion is no key at all. A key listed
+    // twice keeps its first section; the lines above the second go on to what follows.
+    HiveKey *ParseSection(const QString &line, HiveKey &root)
     {
         if (!line.endsWith(u']') || line.count(u'\\') >= MaxKeyDepth)
             return nullptr;
         const QStringList names = line.sliced(1, line.size() - 2).split(u'\\');
         if (!sameName(names.first(), RootName) || names.contains(QString()))
             return nullptr;
-        return &createKey(root, names);
+        HiveKey &key = createKey(root, names);
+        if (!key.Listed) {
+            key.Listed = true;
+            key.Before = std::exchange(Pending, {});
+        }
+        return &key;
     }
 
-    bool ParseValue(const QString &line, TKey &key)
+    bool ParseValue(const QString &line, HiveKey &key)
     {
         TValue value{QString(), 0, {}};
         qsizetype pos = 0;
@@ -314,6 +359,7 @@ private:
         } else {
             return false;
         }
+        value.Before = std::exchange(Pending, {});
         setValue(key, value);
         return true;
     }
@@ -344,28 +390,6 @@ private:
     }
 };
 
-struct THive {
-    TKey Root; // above HKEY_LOCAL_MACHINE, the one root a hive holds
-    int DamagedLine = 0;
-    bool Unreadable = false;
-};
-
-// A missing or empty file is an empty hive.
-THive loadHive(const QString &path)
-{
-    THive hive;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        hive.Unreadable = file.exists();
-        return hive;
-    }
-    QByteArray text = file.readAll();
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
-    hive.DamagedLine = THiveParser(text).Parse(hive.Root);
-    return hive;
-}
-
 [[noreturn]] void throwDamaged(int line)
 {
     throw EPlatformError(QStringLiteral("Settings file %1 is damaged at line %2")
@@ -373,14 +397,138 @@ THive loadHive(const QString &path)
                              .arg(line));
 }
 
+[[noreturn]] void throwTooLarge(const QString &path)
+{
+    throw EPlatformError(QStringLiteral("Settings file %1 is too large").arg(path));
+}
+
+// What tells one state of the file from another.
+struct FileIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    time_t ModifiedSeconds = 0;
+    long ModifiedNanoseconds = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+FileIdentity identityOf(const struct stat &status)
+{
+    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
+            status.st_mtim.tv_nsec};
+}
+
+// The hive file opened for reading as it is now. Opening never waits on a pipe, and anything
+// but a regular file of at most MaxHiveSize bytes is refused before a byte of it is read.
+class HiveFile
+{
+public:
+    explicit HiveFile(const QString &path)
+        : Path(path),
+          Fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+    {
+        if (Fd < 0) {
+            Unreadable = errno != ENOENT && errno != ENOTDIR;
+            return;
+        }
+        struct stat status;
+        if (::fstat(Fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            Close();
+            throw EPlatformError(
+                QStringLiteral("Settings file %1 is not a regular file").arg(path));
+        }
+        if (status.st_size > MaxHiveSize) {
+            Close();
+            throwTooLarge(path);
+        }
+        Identity = identityOf(status);
+    }
+    ~HiveFile() { Close(); }
+    HiveFile(const HiveFile &) = delete;
+    HiveFile &operator=(const HiveFile &) = delete;
+
+    bool IsOpen() const { return Fd >= 0; }
+    bool Unreadable = false; // it is there but cannot be opened
+    FileIdentity Identity;
+
+    // A missing or empty file is an empty hive, and so is one that cannot be read.
+    THive Parse()
+    {
+        THive hive;
+        hive.Unreadable = Unreadable;
+        QByteArray text;
+        if (IsOpen() && !ReadAll(text))
+            hive.Unreadable = true;
+        if (text.startsWith("\xEF\xBB\xBF"))
+            text.remove(0, 3);
+        hive.DamagedLine = THiveParser(text).Parse(hive);
+        return hive;
+    }
+
+private:
+    QString Path;
+    int Fd;
+
+    void Close()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+        Fd = -1;
+    }
+
+    // The file may have grown since it was looked at; it is read no further than the limit.
+    bool ReadAll(QByteArray &text)
+    {
+        text.resize(Identity.Size + 1);
+        qsizetype size = 0;
+        for (;;) {
+            if (size == text.size()) {
+                if (size > MaxHiveSize)
+                    throwTooLarge(Path);
+                text.resize(std::min<qsizetype>(size * 2 + 4096, MaxHiveSize + 1));
+            }
+            const ssize_t got = ::read(Fd, text.data() + size, std::size_t(text.size() - size));
+            if (got == 0)
+                break;
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                text.clear();
+                return false;
+            }
+            size += got;
+        }
+        text.resize(size);
+        return true;
+    }
+};
+
+// The last hive parsed, reused while its file stays the same. Everything runs on the one
+// user-interface thread.
+struct HiveCache {
+    QString Path;
+    FileIdentity Identity;
+    std::shared_ptr<const THive> Hive;
+};
+HiveCache Cache;
+
 // The hive as it is now, for an operation that only reads. An unreadable file has nothing to
 // read; writes refuse it instead, so they never replace what they could not see.
-TKey readHive()
+std::shared_ptr<const THive> currentHive()
 {
-    THive hive = loadHive(TRegistry::HivePath());
-    if (hive.DamagedLine)
-        throwDamaged(hive.DamagedLine);
-    return std::move(hive.Root);
+    const QString path = TRegistry::HivePath();
+    HiveFile file(path);
+    std::shared_ptr<const THive> hive;
+    if (file.IsOpen() && Cache.Hive && Cache.Path == path && Cache.Identity == file.Identity) {
+        hive = Cache.Hive;
+    } else {
+        hive = std::make_shared<const THive>(file.Parse());
+        if (file.IsOpen())
+            Cache = {path, file.Identity, hive};
+    }
+    if (hive->DamagedLine)
+        throwDamaged(hive->DamagedLine);
+    return hive;
 }
 
 QByteArray quoted(const QString &text)
@@ -426,75 +574,137 @@ QByteArray valueText(const TValue &value)
     return text + line + '\n';
 }
 
-// Keys that only lead to their subkeys need no section of their own.
-void appendKey(QByteArray &text, const TKey &key, const QString &path)
+// Keys that only lead to their subkeys need no section of their own unless the file gave them
+// one. A new section gets a blank line above it.
+void appendKey(QByteArray &text, const HiveKey &key, const QString &path)
 {
-    if (!key.Values.empty() || key.Subkeys.empty()) {
-        text += "\n[" + path.toUtf8() + "]\n";
+    if (key.Listed || !key.Values.empty() || key.Subkeys.empty()) {
+        text += key.Listed ? key.Before : QByteArray("\n");
+        text += "[" + path.toUtf8() + "]\n";
         for (const TValue &value : key.Values)
-            text += valueText(value);
+            text += value.Before + valueText(value);
     }
-    for (const TKey &sub : key.Subkeys)
+    for (const HiveKey &sub : key.Subkeys)
         appendKey(text, sub, path + u'\\' + sub.Name);
 }
 
-bool saveHive(const QString &path, const TKey &root)
+// Saves the hive and keeps it as the parsed copy of the file it becomes.
+bool saveHive(const QString &path, THive hive)
 {
-    QByteArray text = "REGEDIT4\n";
-    for (const TKey &key : root.Subkeys)
+    QByteArray text = hive.Leading + "REGEDIT4\n";
+    for (const HiveKey &key : hive.Root.Subkeys)
         appendKey(text, key, key.Name);
+    text += hive.Trailing;
     QSaveFile file(path);
     // Flushed before the commit, which in Qt 6.4 overlooks a failure of its own final flush
     // (disk full) and would replace the hive with a torn one.
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush() &&
-           file.commit();
+    struct stat status;
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() ||
+        ::fstat(file.handle(), &status) != 0 || !file.commit())
+        return false;
+    Cache = {path, identityOf(status), std::make_shared<const THive>(std::move(hive))};
+    return true;
 }
 
-// Writers take turns through a lock file beside the hive, so the folder has to come first.
-bool lockHive(QLockFile &lock)
+// The writers' turn: an advisory lock on a lock file beside the hive. The kernel drops it when
+// its holder ends in any way, so a killed writer never keeps the others waiting.
+class WriterLock
 {
-    return QDir().mkpath(QFileInfo(TRegistry::HivePath()).path()) && lock.tryLock(LockTimeoutMs);
+public:
+    explicit WriterLock(const QString &hivePath)
+    {
+        if (!QDir().mkpath(QFileInfo(hivePath).path()))
+            return;
+        Fd = ::open(QFile::encodeName(hivePath + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                    0666);
+        while (Fd >= 0 && ::flock(Fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(Fd);
+                Fd = -1;
+            }
+        }
+    }
+    ~WriterLock()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    WriterLock(const WriterLock &) = delete;
+    WriterLock &operator=(const WriterLock &) = delete;
+    bool Held() const { return Fd >= 0; }
+
+private:
+    int Fd = -1;
+};
+
+// A writer killed in the middle of a save leaves its temporary file, named as QSaveFile names
+// them; with the lock held no other save is under way, so every such file is left over.
+void removeLeftovers(const QString &hivePath)
+{
+    const QFileInfo hive(hivePath);
+    const QDir folder = hive.dir();
+    for (const QString &name :
+         folder.entryList({hive.fileName() + ".??????"}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(name));
 }
 
-// One read-modify-write of the hive: change reports whether it made anything to save. Returns
-// whether the change was saved.
-bool changeHive(const std::function<bool(TKey &)> &change)
+// One read-modify-write of the hive as it is now, under the writers' lock: change reports
+// whether it made anything to save. Returns false when it did and the hive could not be saved.
+bool changeHive(const std::function<bool(HiveKey &)> &change)
 {
     const QString path = TRegistry::HivePath();
-    QLockFile lock(path + ".lock");
-    if (!lockHive(lock))
-        return false;
-    THive hive = loadHive(path);
+    const WriterLock lock(path);
+    if (lock.Held())
+        removeLeftovers(path);
+    THive hive = HiveFile(path).Parse();
     if (hive.DamagedLine)
         throwDamaged(hive.DamagedLine);
-    return !hive.Unreadable && change(hive.Root) && saveHive(path, hive.Root);
+    if (!change(hive.Root))
+        return true;
+    return lock.Held() && !hive.Unreadable && saveHive(path, std::move(hive));
 }
 
-// The value in the open key, if a key is open and both are still there.
-std::optional<TValue> storedValue(const QString &openPath, const QString &name)
+template <class Key> Key *openKeyIn(Key &root, const QString &openPath)
 {
-    if (openPath.isEmpty())
-        return std::nullopt;
-    TKey root = readHive();
-    TKey *key = findKey(root, keyNames(openPath));
-    TValue *value = key ? findValue(*key, name) : nullptr;
-    if (!value)
-        return std::nullopt;
-    return *value;
+    return openPath.isEmpty() ? nullptr : findKey(root, keyNames(openPath));
 }
 
-void writeValue(const QString &openPath, const TValue &value)
+const TValue *valueIn(const HiveKey *key, const QString &name)
 {
-    const QStringList names = keyNames(openPath);
-    const bool saved =
-        !openPath.isEmpty() && storableName(value.Name) && changeHive([&](TKey &root) {
-            TKey *key = findKey(root, names);
-            if (key)
-                setValue(*key, value);
-            return key != nullptr;
-        });
-    if (!saved)
-        throw EPlatformError(QStringLiteral("Failed to set data for '%1'").arg(value.Name));
+    return key ? findValue(*key, name) : nullptr;
+}
+
+QString readString(const HiveKey *key, const QString &name)
+{
+    const TValue *value = valueIn(key, name);
+    if (!value || value->Data.isEmpty())
+        return QString();
+    if (value->Type != RegSz && value->Type != RegExpandSz)
+        throw EPlatformError(QStringLiteral("Invalid data type for '%1'").arg(name));
+    const qsizetype end = value->Data.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? value->Data : value->Data.first(end));
+}
+
+int readInteger(const HiveKey *key, const QString &name)
+{
+    const TValue *value = valueIn(key, name);
+    if (!value || value->Data.size() > 4)
+        throw EPlatformError(QStringLiteral("Failed to get data for '%1'").arg(name));
+    if (value->Type != RegDword)
+        throw EPlatformError(QStringLiteral("Invalid data type for '%1'").arg(name));
+    return int(dwordOf(value->Data));
+}
+
+[[noreturn]] void throwNotSet(const QString &name)
+{
+    throw EPlatformError(QStringLiteral("Failed to set data for '%1'").arg(name));
+}
+
+void writeValue(HiveKey *key, const TValue &value)
+{
+    if (!key || !storableName(value.Name))
+        throwNotSet(value.Name);
+    setValue(*key, value);
 }
 
 } // namespace
@@ -505,11 +715,13 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
     const QStringList names = keyNames(key);
     if (names.isEmpty())
         return false;
-    TKey root = readHive();
-    const bool opened = findKey(root, names) || (canCreate && changeHive([&](TKey &current) {
-                                                     createKey(current, names);
-                                                     return true;
-                                                 }));
+    const bool opened =
+        findKey(currentHive()->Root, names) || (canCreate && changeHive([&](HiveKey &current) {
+                                                    if (findKey(current, names))
+                                                        return false;
+                                                    createKey(current, names);
+                                                    return true;
+                                                }));
     if (opened)
         OpenPath = key;
     return opened;
@@ -522,59 +734,118 @@ void TRegistry::CloseKey()
 
 bool TRegistry::ValueExists(const QString &name) const
 {
-    return storedValue(OpenPath, name).has_value();
+    const auto hive = currentHive();
+    return valueIn(openKeyIn(hive->Root, OpenPath), name) != nullptr;
 }
 
 QString TRegistry::ReadString(const QString &name) const
 {
-    const std::optional<TValue> value = storedValue(OpenPath, name);
-    if (!value || value->Data.isEmpty())
-        return QString();
-    if (value->Type != RegSz && value->Type != RegExpandSz)
-        throw EPlatformError(QStringLiteral("Invalid data type for '%1'").arg(name));
-    const qsizetype end = value->Data.indexOf('\0');
-    return QString::fromUtf8(end < 0 ? value->Data : value->Data.first(end));
+    const auto hive = currentHive();
+    return readString(openKeyIn(hive->Root, OpenPath), name);
 }
 
 int TRegistry::ReadInteger(const QString &name) const
 {
-    const std::optional<TValue> value = storedValue(OpenPath, name);
-    if (!value || value->Data.size() > 4)
-        throw EPlatformError(QStringLiteral("Failed to get data for '%1'").arg(name));
-    if (value->Type != RegDword)
-        throw EPlatformError(QStringLiteral("Invalid data type for '%1'").arg(name));
-    return int(dwordOf(value->Data));
+    const auto hive = currentHive();
+    return readInteger(openKeyIn(hive->Root, OpenPath), name);
 }
 
 void TRegistry::WriteString(const QString &name, const QString &value)
 {
-    writeValue(OpenPath, TValue{name, RegSz, value.toUtf8() + '\0'});
+    Change([&](RegistryChange &values) { values.WriteString(name, value); });
 }
 
 void TRegistry::WriteInteger(const QString &name, int value)
 {
-    writeValue(OpenPath, TValue{name, RegDword, dwordBytes(quint32(value))});
+    Change([&](RegistryChange &values) { values.WriteInteger(name, value); });
+}
+
+void TRegistry::Change(const std::function<void(RegistryChange &)> &change)
+{
+    // Without an open key there is nothing to lock or save: its writes fail as they come.
+    if (OpenPath.isEmpty()) {
+        RegistryChange values(nullptr);
+        change(values);
+        return;
+    }
+    QString firstWritten;
+    const bool saved = changeHive([&](HiveKey &root) {
+        RegistryChange values(openKeyIn(root, OpenPath));
+        change(values);
+        firstWritten = values.FirstWritten;
+        return values.Written;
+    });
+    if (!saved)
+        throwNotSet(firstWritten);
 }
 
 bool TRegistry::DeleteKey(const QString &key)
 {
     const QStringList names = keyNames(key);
-    const QString path = HivePath();
+    QString path;
+    try {
+        path = HivePath();
+    } catch (const EPlatformError &) {
+        return false; // no settings folder, so no key to delete
+    }
     if (names.isEmpty() || !QFile::exists(path))
         return false;
-    QLockFile lock(path + ".lock");
-    if (!lockHive(lock))
+    const WriterLock lock(path);
+    if (!lock.Held())
         return false;
-    THive hive = loadHive(path);
+    removeLeftovers(path);
+    THive hive = HiveFile(path).Parse();
     // A damaged hive goes aside whole: nothing in it is lost and the next start seeds afresh.
     if (hive.DamagedLine)
         return std::rename(QFile::encodeName(path).constData(),
                            QFile::encodeName(path + ".damaged").constData()) == 0;
-    return !hive.Unreadable && removeKey(hive.Root, names) && saveHive(path, hive.Root);
+    return !hive.Unreadable && removeKey(hive.Root, names) && saveHive(path, std::move(hive));
 }
 
 QString TRegistry::HivePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           "/sdvigunki/registry.reg";
+    // A relative XDG_CONFIG_HOME is to be ignored, and a home that is not an absolute path
+    // gives no folder at all.
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(config)) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (!QDir::isAbsolutePath(home))
+            throw EPlatformError(QStringLiteral("Cannot determine the settings folder: neither "
+                                                "XDG_CONFIG_HOME nor HOME is an absolute path"));
+        config = home + "/.config";
+    }
+    return QDir::cleanPath(config + "/sdvigunki/registry.reg");
+}
+
+bool RegistryChange::ValueExists(const QString &name) const
+{
+    return valueIn(Key, name) != nullptr;
+}
+
+QString RegistryChange::ReadString(const QString &name) const
+{
+    return readString(Key, name);
+}
+
+int RegistryChange::ReadInteger(const QString &name) const
+{
+    return readInteger(Key, name);
+}
+
+void RegistryChange::WriteString(const QString &name, const QString &value)
+{
+    writeValue(Key, TValue{name, RegSz, value.toUtf8() + '\0'});
+    Wrote(name);
+}
+
+void RegistryChange::WriteInteger(const QString &name, int value)
+{
+    writeValue(Key, TValue{name, RegDword, dwordBytes(quint32(value))});
+    Wrote(name);
+}
+
+void RegistryChange::Wrote(const QString &name)
+{
+    if (!std::exchange(Written, true))
+        FirstWritten = name;
 }

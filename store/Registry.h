@@ -1,16 +1,24 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+struct HiveKey;
+class RegistryChange;
 
 // The registry accessor: a short-lived object through which one handler opens a key under
 // HKEY_LOCAL_MACHINE, reads or writes its values and closes it again.
 //
 // The keys live in one hive file, $XDG_CONFIG_HOME/sdvigunki/registry.reg, in the text syntax of
-// registry export files. Every operation reads the file afresh; every write is a
-// read-modify-write under a lock file beside the hive and is saved atomically, so a crash never
-// leaves a torn file and two running copies never lose each other's values. A hive that does not
-// parse is never overwritten: every operation then fails with "Settings file %s is damaged at
-// line %d", and DeleteKey moves the damaged file aside to registry.reg.damaged.
+// registry export files. Every operation sees the file as it is now (a parsed copy is reused
+// while the file's device, inode, size and modification time stay the same); every write is a
+// read-modify-write of the file as it is now, under an advisory lock on registry.reg.lock that
+// the kernel drops when its holder dies, saved atomically: a crash never leaves a torn file and
+// two running copies never lose each other's values. Comment and blank lines stay where they
+// are. Only a regular file of at most 16 MB is read ("Settings file %s is not a regular file",
+// "Settings file %s is too large"). A hive that does not parse is never overwritten: every
+// operation then fails with "Settings file %s is damaged at line %d", and DeleteKey moves the
+// damaged file aside to registry.reg.damaged.
 class TRegistry
 {
 public:
@@ -39,12 +47,39 @@ public:
     void WriteString(const QString &name, const QString &value);
     void WriteInteger(const QString &name, int value);
 
+    // Several values that belong together, as one change: change reads and writes the open key
+    // as it is now, under the writers' lock, and what it wrote is saved once, all of it or none.
+    // A failure raised inside change saves nothing; a save that fails raises "Failed to set data
+    // for '%s'" naming the first value written.
+    void Change(const std::function<void(RegistryChange &)> &change);
+
     // Deletes the key with all its values and subkeys. Reports whether it was deleted.
     bool DeleteKey(const QString &key);
 
-    // The hive file: $XDG_CONFIG_HOME/sdvigunki/registry.reg.
+    // The hive file: $XDG_CONFIG_HOME/sdvigunki/registry.reg, or ~/.config/sdvigunki/registry.reg
+    // when that variable is unset or not an absolute path. Fails when neither gives a folder.
     static QString HivePath();
 
 private:
     QString OpenPath; // the open key's path, empty while none is open
+};
+
+// The open key's values during one TRegistry::Change; reads and writes behave as TRegistry's.
+class RegistryChange
+{
+public:
+    bool ValueExists(const QString &name) const;
+    QString ReadString(const QString &name) const;
+    int ReadInteger(const QString &name) const;
+    void WriteString(const QString &name, const QString &value);
+    void WriteInteger(const QString &name, int value);
+
+private:
+    friend class TRegistry;
+    explicit RegistryChange(HiveKey *key) : Key(key) {}
+    void Wrote(const QString &name);
+
+    HiveKey *Key; // null when the key is gone or none is open
+    bool Written = false;
+    QString FirstWritten;
 };

@@ -370,13 +370,18 @@ private slots:
 
         QVERIFY(registry.OpenKey("Software\\Brelkon\\Sub", false));
         registry.WriteInteger("New", 1);
+        // Comment and blank lines stay where they stood; the lines above a key's second section
+        // go with its first value there.
         QCOMPARE(hiveBytes(), R"(REGEDIT4
 
+; the game's settings
 [hkey_local_machine\SOFTWARE\Brelkon]
 @="default"
 "Long"="Сдвигунки, привет"
+  ; an indented comment
 "Xod"=dword:0000001e
 "Path"="C:\\Games\\"
+
 "Late"=dword:0000002a
 
 [hkey_local_machine\SOFTWARE\Brelkon\Sub]
@@ -606,11 +611,11 @@ private slots:
             QVERIFY(!registry.OpenKey("Software\\Brelkon\\Sub", true));
         }
         QCOMPARE(hiveBytes(), before);
-        // Neither a temporary file nor the lock is left behind.
+        // No temporary file is left behind; the lock file stays, holding nothing.
         QCOMPARE(QFileInfo(TRegistry::HivePath())
                      .dir()
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{"registry.reg"});
+                 (QStringList{"registry.reg", "registry.reg.lock"}));
     }
 
     // Two copies of the program writing at once lose none of each other's values.
