@@ -7,8 +7,10 @@
 #include "NewSkinFM.h"
 #include "PictureControl.h"
 #include "PictureFile.h"
+#include "PlatformError.h"
 #include "PravilaFM.h"
 #include "ProgramInfFM.h"
+#include "RecordTable.h"
 #include "Registry.h"
 #include "Settings.h"
 #include "ui_MainForm.h"
@@ -74,12 +76,23 @@ void TForm1::StartProgramm()
     SoundOff = 0;
     Reset();
 
-    TRegistry Reg;
-    Reg.OpenKey(SettingsKey, true);
-    SeedSettings(Reg, StartDir);
-    SoundDir = Reg.ReadString(QStringLiteral("InstDir")) + "sound/";
-    SkinPath = Reg.ReadString(QStringLiteral("SkinPath"));
-    Reg.CloseKey();
+    // Defaults made from an unknown folder would point at the root for good.
+    if (StartDir.isEmpty())
+        throw EPlatformError(QStringLiteral("Cannot determine the current folder"));
+    try {
+        TRegistry Reg;
+        Reg.OpenKey(SettingsKey, true);
+        SeedSettings(Reg, StartDir);
+        SoundDir = Reg.ReadString(QStringLiteral("InstDir")) + "sound/";
+        SkinPath = Reg.ReadString(QStringLiteral("SkinPath"));
+        Reg.CloseKey();
+    } catch (const EPlatformError &) {
+        // Settings that cannot be read or saved are reported once, and this run goes on with the
+        // folders of a fresh start, stored nowhere, so that the game can still be played.
+        Application::ReportFailure(std::current_exception());
+        SoundDir = DefaultInstDir(StartDir) + "sound/";
+        SkinPath = DefaultSkinPath(StartDir);
+    }
 
     LoadSound(QStringLiteral("shh.wav"));
     for (int c = 1; c <= 16; ++c)
@@ -287,18 +300,10 @@ void TForm1::EndOfGame()
 
 void TForm1::AddName()
 {
-    const auto nameOf = [](int place) { return QStringLiteral("Pos%1Name").arg(place); };
-    const auto countOf = [](int place) { return QStringLiteral("Pos%1Xod").arg(place); };
-
     TRegistry Reg;
     if (!Reg.OpenKey(SettingsKey, false))
         return;
-    int place = 0;
-    for (int n = 1; n <= 3 && place == 0; ++n) {
-        if (Reg.ReadInteger(countOf(n)) >= MoveCount)
-            place = n;
-    }
-    if (place == 0)
+    if (RecordPlace([&](int n) { return Reg.ReadInteger(RecordCountValue(n)); }, MoveCount) == 0)
         return;
 
     LoadSound(QStringLiteral("finish.wav"));
@@ -306,14 +311,9 @@ void TForm1::AddName()
     TForm6 Form6(this, PlayerName);
     Application::ExecModal(Form6);
 
-    // The places from this one down move one place down and the last falls off. The lower ones
-    // are written first, so an interruption can leave an entry twice but never lose one.
-    for (int n = 3; n > place; --n) {
-        Reg.WriteString(nameOf(n), Reg.ReadString(nameOf(n - 1)));
-        Reg.WriteInteger(countOf(n), Reg.ReadInteger(countOf(n - 1)));
-    }
-    Reg.WriteString(nameOf(place), PlayerName);
-    Reg.WriteInteger(countOf(place), MoveCount);
+    // Another copy of the game may have changed the table while the name was asked: the entry
+    // is placed in the table as it is now, in one change, or not at all.
+    Reg.Change([this](RegistryChange &values) { EnterRecord(values, {PlayerName, MoveCount}); });
     Reg.CloseKey();
 }
 

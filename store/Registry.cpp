@@ -794,11 +794,20 @@ bool TRegistry::DeleteKey(const QString &key)
     if (!lock.Held())
         return false;
     removeLeftovers(path);
-    THive hive = HiveFile(path).Parse();
-    // A damaged hive goes aside whole: nothing in it is lost and the next start seeds afresh.
-    if (hive.DamagedLine)
+    // A file that is no hive goes aside whole: nothing in it is lost and the next start seeds
+    // afresh.
+    const auto putAside = [&] {
         return std::rename(QFile::encodeName(path).constData(),
                            QFile::encodeName(path + ".damaged").constData()) == 0;
+    };
+    THive hive;
+    try {
+        hive = HiveFile(path).Parse();
+    } catch (const EPlatformError &) {
+        return putAside(); // not a regular file, or too large
+    }
+    if (hive.DamagedLine)
+        return putAside();
     return !hive.Unreadable && removeKey(hive.Root, names) && saveHive(path, std::move(hive));
 }
 

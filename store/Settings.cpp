@@ -4,6 +4,16 @@
 
 #include <variant>
 
+QString DefaultInstDir(const QString &startDir)
+{
+    return startDir + "/";
+}
+
+QString DefaultSkinPath(const QString &startDir)
+{
+    return startDir + "/skin/";
+}
+
 void SeedSettings(TRegistry &registry, const QString &startDir)
 {
     struct Value {
@@ -11,8 +21,8 @@ void SeedSettings(TRegistry &registry, const QString &startDir)
         std::variant<QString, int> Default;
     };
     const Value values[] = {
-        {"InstDir", startDir + "/"},
-        {"SkinPath", startDir + "/skin/"},
+        {"InstDir", DefaultInstDir(startDir)},
+        {"SkinPath", DefaultSkinPath(startDir)},
         {"Pos1Name", QStringLiteral("Ulmeno")},
         {"Pos1Xod", 29},
         {"Pos2Name", QString()},

@@ -7,7 +7,10 @@ class TRegistry;
 // The one key that holds everything the program keeps between runs, under HKEY_LOCAL_MACHINE.
 inline const QString SettingsKey = QStringLiteral("Software\\Brelkon");
 
+// The folder defaults of a fresh start: the start directory followed by "/" and by "/skin/".
+QString DefaultInstDir(const QString &startDir);
+QString DefaultSkinPath(const QString &startDir);
+
 // Writes the default of each of the eight values that the open key lacks, in their stored order.
-// A value that exists, whatever its content or type, is never written. The two folder defaults
-// are the start directory followed by "/" and "/skin/".
+// A value that exists, whatever its content or type, is never written.
 void SeedSettings(TRegistry &registry, const QString &startDir);

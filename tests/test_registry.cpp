@@ -3,6 +3,7 @@
 #include "Registry.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -491,7 +493,7 @@ private slots:
         QVERIFY(registry.OpenKey("Software", false));
     }
 
-    // Nothing is cached: each operation sees what other accessors and processes did last.
+    // Each operation sees what other accessors and processes did last.
     void changesFromOutside()
     {
         TRegistry mine;
@@ -508,6 +510,196 @@ private slots:
         QCOMPARE(failureOf([&] { mine.WriteString("A", "3"); }), "Failed to set data for 'A'");
         QCOMPARE(failureOf([&] { mine.WriteInteger("A", 3); }), "Failed to set data for 'A'");
         QVERIFY(!other.OpenKey(Key, false)); // the failed writes did not bring it back
+    }
+
+    // A parsed copy may be kept only while the file is the same: a change from outside is seen
+    // even when it keeps the size, or the size and the modification time.
+    void outsideChangesOfTheSameSize_data()
+    {
+        QTest::addColumn<bool>("inPlace"); // rewritten in place, or replaced by another file
+        QTest::addColumn<bool>("sameTime");
+        QTest::newRow("rewritten in place") << true << false;
+        QTest::newRow("replaced, same time") << false << true;
+    }
+    void outsideChangesOfTheSameSize()
+    {
+        QFETCH(bool, inPlace);
+        QFETCH(bool, sameTime);
+        const QString path = TRegistry::HivePath();
+        QVERIFY(writeFile(path, Header + "\"A\"=\"1\"\n"));
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, false));
+        QCOMPARE(registry.ReadString("A"), "1");
+        const QDateTime modified = QFileInfo(path).lastModified();
+        if (inPlace) {
+            // Later by a whole second, as a coarse clock could not tell otherwise.
+            QVERIFY(writeFile(path, Header + "\"A\"=\"2\"\n"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(modified.addSecs(1), QFileDevice::FileModificationTime));
+        } else {
+            QVERIFY(writeFile(path + ".new", Header + "\"A\"=\"2\"\n"));
+            QFile file(path + ".new");
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+            file.close();
+            QVERIFY(std::rename(qPrintable(path + ".new"), qPrintable(path)) == 0);
+        }
+        QCOMPARE(QFileInfo(path).lastModified() == modified, sameTime);
+        QCOMPARE(registry.ReadString("A"), "2");
+    }
+
+    // Comment and blank lines a person wrote stay where they stand when values are written.
+    void commentsKept_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray key = "[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n";
+        QTest::newRow("above the key and between values")
+            << "REGEDIT4\n\n; my settings\n\n" + key + "\"A\"=\"1\"\n\n; the best\n\"B\"=\"2\"\n"
+            << "REGEDIT4\n\n; my settings\n\n" + key +
+                   "\"A\"=\"1\"\n\n; the best\n\"B\"=\"new\"\n\"C\"=dword:00000003\n";
+        QTest::newRow("at the end")
+            << Header + "\"B\"=\"2\"\n\n;; end\n  \n"
+            << Header + "\"B\"=\"new\"\n\"C\"=dword:00000003\n\n;; end\n  \n";
+        QTest::newRow("blank lines before the header, CRLF endings")
+            << "\r\n\r\nREGEDIT4\r\n\r\n" + key.chopped(1) + "\r\n;x\r\n\"B\"=\"2\"\r\n"
+            << "\n\nREGEDIT4\n\n" + key + ";x\n\"B\"=\"new\"\n\"C\"=dword:00000003\n";
+        QTest::newRow("above another key")
+            << Header + "\"B\"=\"2\"\n\n; other\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n"
+            << Header + "\"B\"=\"new\"\n\"C\"=dword:00000003\n\n; other\n"
+                        "[HKEY_LOCAL_MACHINE\\Software\\Other]\n";
+    }
+    void commentsKept()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QVERIFY(writeFile(TRegistry::HivePath(), before));
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, true));
+        registry.WriteString("B", "new");
+        registry.WriteInteger("C", 3);
+        QCOMPARE(hiveBytes(), after);
+    }
+
+    // Only a regular file of at most 16 MB is read; anything else fails at once, before a byte
+    // of it is read, and is never replaced.
+    void notASettingsFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        const QString notRegular = "Settings file %1 is not a regular file";
+        const QString tooLarge = "Settings file %1 is too large";
+        QTest::newRow("pipe") << "fifo" << notRegular;
+        QTest::newRow("link to /dev/zero") << "zero" << notRegular;
+        QTest::newRow("folder") << "folder" << notRegular;
+        QTest::newRow("20 MB") << "20MB" << tooLarge;
+        QTest::newRow("16 MB and a byte") << "16MB+1" << tooLarge;
+        QTest::newRow("16 MB") << "16MB" << QString();
+    }
+    void notASettingsFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const QString path = TRegistry::HivePath();
+        const qint64 limit = 16 * 1024 * 1024;
+        // A valid hive padded with a comment to the size asked for.
+        const auto padded = [&](qint64 size) {
+            const QByteArray text = Header + "\"A\"=\"1\"\n;";
+            return text + QByteArray(size - text.size() - 1, 'x') + '\n';
+        };
+        TRegistry registry;
+        QVERIFY(writeFile(path, Header + "\"A\"=\"1\"\n"));
+        QVERIFY(registry.OpenKey(Key, false)); // while the file was still good
+        QVERIFY(QFile::remove(path));
+        if (kind == "fifo")
+            QCOMPARE(mkfifo(qPrintable(path), 0600), 0);
+        else if (kind == "zero")
+            QVERIFY(QFile::link("/dev/zero", path));
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY(writeFile(path, padded(kind == "20MB"     ? 20'000'000
+                                           : kind == "16MB+1" ? limit + 1
+                                                              : limit)));
+        const QFileInfo before(path);
+
+        const QString expected = message.isEmpty() ? QString() : message.arg(path);
+        QCOMPARE(failureOf([&] { registry.ReadString("A"); }), expected);
+        QCOMPARE(failureOf([&] { registry.WriteString("A", "2"); }), expected);
+        QCOMPARE(failureOf([&] { registry.OpenKey(Key, true); }), expected);
+        if (expected.isEmpty())
+            return;
+        QCOMPARE(QFileInfo(path).lastModified(), before.lastModified());
+        QCOMPARE(QFileInfo(path).size(), before.size());
+
+        // Deleting the key puts it aside as a damaged hive would be.
+        QVERIFY(registry.DeleteKey(Key));
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(QFileInfo(path + ".damaged").size(), before.size());
+    }
+
+    // A temporary file that a killed writer left is removed by the next write; other files
+    // beside the hive stay.
+    void leftoverTemporaryFiles()
+    {
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, true));
+        const QDir folder = QFileInfo(TRegistry::HivePath()).dir();
+        for (const char *name : {"registry.reg.Ab12Cd", "registry.reg.xyzXYZ",
+                                 "registry.reg.damaged", "registry.reg.Ab12C", "notes.txt"})
+            QVERIFY(writeFile(folder.filePath(name), "x"));
+        registry.WriteString("A", "1");
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"notes.txt", "registry.reg", "registry.reg.Ab12C",
+                              "registry.reg.damaged", "registry.reg.lock"}));
+    }
+
+    // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say; without an absolute home
+    // there is no settings folder, and every operation says so.
+    void settingsFolder_data()
+    {
+        QTest::addColumn<QByteArray>("xdg");
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QString>("path"); // empty when there is none
+        QTest::newRow("absolute XDG_CONFIG_HOME")
+            << QByteArray("/x/conf/") << QByteArray("/h") << "/x/conf/sdvigunki/registry.reg";
+        QTest::newRow("relative XDG_CONFIG_HOME")
+            << QByteArray("conf") << QByteArray("/h") << "/h/.config/sdvigunki/registry.reg";
+        QTest::newRow("empty XDG_CONFIG_HOME")
+            << QByteArray("") << QByteArray("/h") << "/h/.config/sdvigunki/registry.reg";
+        QTest::newRow("root as home")
+            << QByteArray() << QByteArray("/") << "/.config/sdvigunki/registry.reg";
+        QTest::newRow("no home") << QByteArray() << QByteArray() << QString();
+        QTest::newRow("relative home") << QByteArray("conf") << QByteArray("h") << QString();
+    }
+    void settingsFolder()
+    {
+        QFETCH(QByteArray, xdg);
+        QFETCH(QByteArray, home);
+        QFETCH(QString, path);
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto set = [](const char *name, const QByteArray &value) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        set("XDG_CONFIG_HOME", xdg);
+        set("HOME", home);
+        QString found;
+        const QString failure = failureOf([&] { found = TRegistry::HivePath(); });
+        TRegistry registry;
+        const QString openFailure = failureOf([&] { registry.OpenKey(Key, false); });
+        const bool deleted = registry.DeleteKey(Key);
+        qputenv("HOME", oldHome);
+        QCOMPARE(found, path);
+        const QString noFolder = path.isEmpty() ? "Cannot determine the settings folder: neither "
+                                                  "XDG_CONFIG_HOME nor HOME is an absolute path"
+                                                : QString();
+        QCOMPARE(failure, noFolder);
+        QCOMPARE(openFailure, noFolder);
+        QVERIFY(!deleted);
     }
 
     void damaged_data()
