@@ -5,11 +5,14 @@
 #include "PictureControl.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <sys/stat.h>
 
 class TestMainForm : public QObject
 {
@@ -168,15 +171,16 @@ private slots:
         QTest::addColumn<int>("removedTile");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("cellsLoaded");
+        // Settings that cannot be read leave the folders of a fresh start in use.
         QTest::newRow("path stored as an integer")
             << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
                           "\"SkinPath\"=dword:00000001\n")
-            << 0 << "Invalid data type for 'SkinPath'" << 0;
+            << 0 << "Invalid data type for 'SkinPath'" << 16;
         QTest::newRow("missing tile file")
             << QByteArray() << 7 << "Cannot open file START/skin/7.bmp." << 6;
         QTest::newRow("damaged hive")
             << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"A\"=what\n") << 0
-            << "Settings file HIVE is damaged at line 4." << 0;
+            << "Settings file HIVE is damaged at line 4." << 16;
     }
     void startupFailures()
     {
@@ -206,6 +210,107 @@ private slots:
             if (!hive.isEmpty())
                 QVERIFY(start.ReadHive().startsWith(hive));
         }
+    }
+
+    // Settings that cannot be read or saved at start-up are reported once; the game then runs
+    // on the folders of a fresh start, writing nothing, so a game can be played and solved. The
+    // record cannot be stored either, and says so unless there is no settings file to read.
+    void unreadableSettings_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("recordMessage");
+        QTest::newRow("damaged") << "damaged"
+                                 << "Settings file HIVE is damaged at line 4." << true;
+        QTest::newRow("pipe") << "fifo"
+                              << "Settings file HIVE is not a regular file." << true;
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "Settings file HIVE is not a regular file." << true;
+        QTest::newRow("20 MB") << "large"
+                               << "Settings file HIVE is too large." << true;
+        QTest::newRow("settings folder is a file") << "blocked"
+                                                   << "Failed to set data for 'InstDir'" << false;
+        QTest::newRow("no home")
+            << "nohome"
+            << "Cannot determine the settings folder: neither XDG_CONFIG_HOME nor HOME is an "
+               "absolute path."
+            << true;
+    }
+    void unreadableSettings()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QFETCH(bool, recordMessage);
+        StartFolder start;
+        const QString hive = start.hivePath();
+        const QString folder = QFileInfo(hive).path();
+        QVERIFY(QDir().mkpath(folder));
+        if (kind == "damaged")
+            start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"A\"=\"b\n");
+        if (kind == "fifo")
+            QCOMPARE(mkfifo(qPrintable(hive), 0600), 0);
+        if (kind == "zero")
+            QVERIFY(QFile::link("/dev/zero", hive));
+        if (kind == "large")
+            start.WriteHive("REGEDIT4\n;" + QByteArray(20'000'000, 'x') + "\n");
+        if (kind == "blocked") {
+            QVERIFY(QDir(folder).removeRecursively());
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        const QByteArray home = qgetenv("HOME");
+        if (kind == "nohome") {
+            qunsetenv("HOME");
+            qunsetenv("XDG_CONFIG_HOME");
+        }
+        const QFileInfo before(hive);
+        const QByteArray bytes = kind == "fifo" || kind == "zero" ? QByteArray() : start.ReadHive();
+        message.replace("HIVE", hive);
+
+        MessageBoxes boxes;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(form.SoundDir, start.path() + "/sound/");
+        VerifySolvedBoard(form);
+
+        QTest::keyClick(form.windowHandle(), Qt::Key_F2);
+        QCOMPARE(form.GameActive, 1);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        PlaceBlank(form, 15);
+        QTest::keyClick(form.windowHandle(), Qt::Key_Left);
+        QCOMPARE(form.GameActive, 0); // solved
+        QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
+        QCOMPARE(boxes.texts(), QStringList(recordMessage ? 2 : 1, message));
+        qputenv("HOME", home);
+
+        // Nothing was written.
+        QCOMPARE(QFileInfo(hive).exists(), before.exists());
+        QCOMPARE(QFileInfo(hive).lastModified(), before.lastModified());
+        if (!bytes.isEmpty())
+            QVERIFY(start.ReadHive() == bytes);
+        QVERIFY(!QFileInfo::exists(folder + "/registry.reg.lock") || kind == "blocked");
+    }
+
+    // A start directory that was deleted gives no folder to seed from: that is reported and
+    // nothing is written, so a later start from the right folder seeds the right paths.
+    void deletedStartDirectory()
+    {
+        StartFolder start;
+        QVERIFY(QDir(start.path()).mkdir("gone"));
+        QVERIFY(QDir::setCurrent(start.path() + "/gone"));
+        QVERIFY(QDir(start.path()).rmdir("gone"));
+        MessageBoxes boxes;
+        TForm1 form;
+        QCOMPARE(boxes.texts(), QStringList{"Cannot determine the current folder."});
+        QVERIFY(!QFileInfo::exists(QFileInfo(start.hivePath()).path()));
+        QCOMPARE(form.GameActive, 0);
+
+        QVERIFY(QDir::setCurrent(start.path()));
+        TForm1 next;
+        QVERIFY(start.ReadHive().contains(Defaults(start.path()).toUtf8()));
     }
 
     void rootAsStartDirectory()

@@ -245,8 +245,8 @@ private slots:
                                                << "Invalid data type for 'Pos2Xod'" << 0;
         QTest::newRow("record sound missing") << "nosound"
                                               << "Couldn't open START/sound/finish.wav." << 0;
-        QTest::newRow("store cannot be written") << "full"
-                                                 << "Failed to set data for 'Pos2Name'" << 1;
+        QTest::newRow("disk full") << "full"
+                                   << "Failed to set data for 'Pos2Name'" << 1;
     }
     void recordFailures()
     {
@@ -264,8 +264,7 @@ private slots:
         if (fault == "nosound")
             QVERIFY(QFile::remove(start.path() + "/sound/finish.wav"));
         const QByteArray before = start.ReadHive();
-        // As on a full disk, the hive cannot grow: moving place 2 down to place 3 still fits, the
-        // new name of place 2 does not.
+        // As on a full disk, the hive cannot grow.
         std::optional<FileSizeLimit> full;
         if (fault == "full")
             full.emplace(before.size());
@@ -275,10 +274,58 @@ private slots:
         full.reset();
         QCOMPARE(boxes.texts(), QStringList{message.replace("START", start.path())});
         QCOMPARE(names.Count, namesAsked);
-        if (fault == "full")
-            QCOMPARE(StoredTable(), (Table{{"Ulmeno", 29}, {"", 50}, {"", 50}})); // nothing lost
-        else
-            QCOMPARE(start.ReadHive(), before);
+        QCOMPARE(start.ReadHive(), before); // all or nothing
+    }
+
+    // Two copies of the game on one settings folder. The first finishes and leaves its name
+    // window open; meanwhile the second finishes and enters Bob; then the first enters Ann. Each
+    // result is placed in the table as it is when its name is given, so Bob's better record is
+    // never lost, and a result that no longer qualifies writes nothing.
+    void twoCopies_data()
+    {
+        QTest::addColumn<int>("firstMoves");
+        QTest::addColumn<int>("secondMoves");
+        QTest::addColumn<Table>("after");
+        QTest::newRow("the later one better")
+            << 61 << 39 << Table{{"A", 10}, {"B", 20}, {"Bob", 39}};
+        QTest::newRow("the later one worse")
+            << 39 << 61 << Table{{"A", 10}, {"B", 20}, {"Ann", 39}};
+        QTest::newRow("a tie") << 39 << 39 << Table{{"A", 10}, {"B", 20}, {"Ann", 39}};
+        QTest::newRow("both enter") << 15 << 5 << Table{{"Bob", 5}, {"A", 10}, {"Ann", 15}};
+    }
+    void twoCopies()
+    {
+        QFETCH(int, firstMoves);
+        QFETCH(int, secondMoves);
+        QFETCH(Table, after);
+        StartFolder start;
+        TForm1 first;
+        TForm1 second;
+        first.show();
+        QVERIFY(QTest::qWaitForWindowActive(&first));
+        StoreTable({{"A", 10}, {"B", 20}, {"C", 100000}});
+
+        int othersAsked = 0;
+        ModalAnswers<TForm6> names([&](TForm6 *firstWindow) {
+            ModalAnswers<TForm6> others([&](TForm6 *window) {
+                if (window != firstWindow) {
+                    ++othersAsked;
+                    Type("Bob")(window);
+                }
+            });
+            // The first copy's modal window blocks input to every other window of this process,
+            // so the second copy's solving move is made directly.
+            PlaceBlank(second, 15);
+            second.GameActive = 1;
+            second.MoveCount = secondMoves - 1;
+            second.MoveLeft();
+            QCOMPARE(second.GameActive, 0);
+            Type("Ann")(firstWindow);
+        });
+        SolveIn(first, firstMoves);
+        QCOMPARE(names.Count, 1);
+        QCOMPARE(othersAsked, 1);
+        QCOMPARE(StoredTable(), after);
     }
 
     // A move that fails behind an open modal window closes that window first and stops the
