@@ -64,6 +64,27 @@ make_start "$build/data/skin"
     tee "$work/probe.txt"
 echo "process/StartUp $(awk '/^median_ms/ { print $2 }' "$work/probe.txt")" >>"$results"
 
+echo "Start-up with a valid settings file of 10 MB: the game's key and other programs' values"
+make_start "$build/data/skin"
+mkdir -p "$work/config/sdvigunki"
+python3 - "$work/config/sdvigunki/registry.reg" "$work/start" <<'EOF'
+import sys
+hive, start = sys.argv[1], sys.argv[2]
+with open(hive, "w") as f:
+    f.write("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n")
+    f.write(f'"InstDir"="{start}/"\n"SkinPath"="{start}/skin/"\n')
+    f.write('"Pos1Name"="Ulmeno"\n"Pos1Xod"=dword:0000001d\n"Pos2Name"=""\n')
+    f.write('"Pos2Xod"=dword:00000032\n"Pos3Name"=""\n"Pos3Xod"=dword:0000004b\n')
+    f.write("\n; values of other programs\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n")
+    i = 0
+    while f.tell() < 10_000_000:
+        f.write(f'"Value{i}"="some text of a value"\n"Count{i}"=dword:{i:08x}\n')
+        i += 1
+EOF
+(cd "$work/start" && "$build/bench/startup_probe" $((2 * repetitions + 1)) "$build/sdvigunki") |
+    tee "$work/probe.txt"
+echo "process/StartUp/10MB $(awk '/^median_ms/ { print $2 }' "$work/probe.txt")" >>"$results"
+
 # Peak resident memory of a session: start, two new games with moves, F10.
 session_memory() {
     make_start "$1"
@@ -112,6 +133,8 @@ for line in open(sys.argv[1]):
 magick = r["process/ImageMagickCut"]
 rows = [
     ("Start-up to window painted (Xvfb, process)", "< 150 ms", r["process/StartUp"], "ms", 150),
+    ("Start-up, 10 MB settings file (Xvfb)", "< 1000 ms", r["process/StartUp/10MB"], "ms",
+     1000),
     ("Start-up, in process (offscreen)", "-", r["StartUp/default"], "ms", None),
     ("New game, default skin", "< 5 ms", r["NewGame/default"], "ms", 5),
     ("New game, 1000 x 1000 skin", "< 100 ms", r["NewGame/large"], "ms", 100),

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
@@ -36,6 +37,44 @@ constexpr int MaxKeyDepth = 512;
 // A larger settings file is refused before it is read.
 constexpr qint64 MaxHiveSize = 16 * 1024 * 1024;
 
+// Names compare as the registry compares them: ASCII letters without regard to case, the rest
+// exactly.
+bool sameName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z')
+            x += 32;
+        if (y >= u'A' && y <= u'Z')
+            y += 32;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// A name as an index key: it shares the stored name and hashes as it compares, so a hive of
+// many thousand values indexes them without a folded copy of each.
+struct IndexName {
+    QString Name;
+    bool operator==(const IndexName &other) const { return sameName(Name, other.Name); }
+};
+
+size_t qHash(const IndexName &key, size_t seed)
+{
+    size_t hash = 0;
+    for (QChar c : key.Name) {
+        char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            u += 32;
+        hash = hash * 31 + u;
+    }
+    // Mixed, since similar names give neighbouring sums and would crowd the table.
+    return ::qHash(hash, seed);
+}
+
 struct TValue {
     QString Name; // empty for the key's default value
     quint32 Type;
@@ -49,32 +88,17 @@ struct TValue {
 // thousand values still reads in a moment.
 struct HiveKey {
     QString Name;
-    std::vector<TValue> Values = {};
+    std::deque<TValue> Values = {};
     std::vector<HiveKey> Subkeys = {};
-    QHash<QString, std::size_t> ValueIndex = {};
-    QHash<QString, std::size_t> SubkeyIndex = {};
+    QHash<IndexName, std::size_t> ValueIndex = {};
+    QHash<IndexName, std::size_t> SubkeyIndex = {};
+    bool Indexed = false;   // whether ValueIndex holds every value, built at the first look-up
     bool Listed = false;    // whether the file gave it a section of its own
     QByteArray Before = {}; // the comment and blank lines above its section
 };
 
 namespace
 {
-
-// Names compare as the registry compares them: ASCII letters without regard to case, the rest
-// exactly. This is the form they compare in.
-QString foldedName(const QString &name)
-{
-    QString folded = name;
-    for (QChar &c : folded)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return folded;
-}
-
-bool sameName(const QString &a, const QString &b)
-{
-    return foldedName(a) == foldedName(b);
-}
 
 // A line break in a name would end its line in the hive file.
 bool storableName(const QString &name)
@@ -93,16 +117,15 @@ QStringList keyNames(const QString &key)
     return QStringList{RootName} + names;
 }
 
-// Key is HiveKey or const HiveKey.
-template <class Key> Key *findSubkey(Key &key, const QString &name)
+HiveKey *findSubkey(HiveKey &key, const QString &name)
 {
-    const auto found = key.SubkeyIndex.constFind(foldedName(name));
+    const auto found = key.SubkeyIndex.constFind(IndexName{name});
     return found == key.SubkeyIndex.cend() ? nullptr : &key.Subkeys[*found];
 }
 
-template <class Key> Key *findKey(Key &root, const QStringList &names)
+HiveKey *findKey(HiveKey &root, const QStringList &names)
 {
-    Key *key = &root;
+    HiveKey *key = &root;
     for (const QString &name : names) {
         key = findSubkey(*key, name);
         if (!key)
@@ -117,7 +140,7 @@ HiveKey &createKey(HiveKey &root, const QStringList &names)
     for (const QString &name : names) {
         HiveKey *sub = findSubkey(*key, name);
         if (!sub) {
-            key->SubkeyIndex.insert(foldedName(name), key->Subkeys.size());
+            key->SubkeyIndex.insert(IndexName{name}, key->Subkeys.size());
             key->Subkeys.push_back(HiveKey{name});
             sub = &key->Subkeys.back();
         }
@@ -139,13 +162,38 @@ bool removeKey(HiveKey &root, const QStringList &names)
     parent->Subkeys.erase(found);
     parent->SubkeyIndex.clear();
     for (std::size_t i = 0; i < parent->Subkeys.size(); ++i)
-        parent->SubkeyIndex.insert(foldedName(parent->Subkeys[i].Name), i);
+        parent->SubkeyIndex.insert(IndexName{parent->Subkeys[i].Name}, i);
     return true;
 }
 
-template <class Key> auto *findValue(Key &key, const QString &name)
+// The index of a key's values is built at its first look-up, so that reading a large hive costs
+// no index for the keys that are never used. A name given twice keeps the place of its first
+// line and the data of its last, and the lines above both.
+void indexValues(HiveKey &key)
 {
-    const auto found = key.ValueIndex.constFind(foldedName(name));
+    if (key.Indexed)
+        return;
+    key.Indexed = true;
+    std::deque<TValue> values;
+    for (TValue &value : key.Values) {
+        const auto found = key.ValueIndex.constFind(IndexName{value.Name});
+        if (found == key.ValueIndex.cend()) {
+            key.ValueIndex.insert(IndexName{value.Name}, values.size());
+            values.push_back(std::move(value));
+        } else {
+            TValue &old = values[*found];
+            old.Type = value.Type;
+            old.Data = std::move(value.Data);
+            old.Before += value.Before;
+        }
+    }
+    key.Values = std::move(values);
+}
+
+TValue *findValue(HiveKey &key, const QString &name)
+{
+    indexValues(key);
+    const auto found = key.ValueIndex.constFind(IndexName{name});
     return found == key.ValueIndex.cend() ? nullptr : &key.Values[*found];
 }
 
@@ -155,9 +203,8 @@ void setValue(HiveKey &key, const TValue &value)
     if (TValue *old = findValue(key, value.Name)) {
         old->Type = value.Type;
         old->Data = value.Data;
-        old->Before += value.Before;
     } else {
-        key.ValueIndex.insert(foldedName(value.Name), key.Values.size());
+        key.ValueIndex.insert(IndexName{value.Name}, key.Values.size());
         key.Values.push_back(value);
     }
 }
@@ -183,9 +230,9 @@ quint32 dwordOf(const QByteArray &data)
 
 QByteArray dwordBytes(quint32 number)
 {
-    QByteArray data;
+    QByteArray data(4, Qt::Uninitialized);
     for (int i = 0; i < 4; ++i)
-        data += char(number >> (8 * i));
+        data[i] = char(number >> (8 * i));
     return data;
 }
 
@@ -217,22 +264,24 @@ bool parseHexNumber(QStringView text, int maxDigits, quint32 &number)
 }
 
 // Reads a "..." string at pos, where only \\ and \" are escapes; pos ends past the closing quote.
-bool readQuoted(const QString &line, qsizetype &pos, QString &text)
+bool readQuoted(QStringView line, qsizetype &pos, QString &text)
 {
     if (pos >= line.size() || line[pos] != u'"')
         return false;
-    for (++pos; pos < line.size(); ++pos) {
-        QChar c = line[pos];
+    qsizetype from = ++pos; // the start of the run of plain characters
+    for (; pos < line.size(); ++pos) {
+        const QChar c = line[pos];
         if (c == u'"') {
+            text += line.sliced(from, pos - from);
             ++pos;
             return true;
         }
         if (c == u'\\') {
-            if (++pos == line.size() || (line[pos] != u'\\' && line[pos] != u'"'))
+            if (pos + 1 == line.size() || (line[pos + 1] != u'\\' && line[pos + 1] != u'"'))
                 return false;
-            c = line[pos];
+            text += line.sliced(from, pos - from);
+            from = ++pos; // the escaped character starts the next run
         }
-        text += c;
     }
     return false;
 }
@@ -240,17 +289,11 @@ bool readQuoted(const QString &line, qsizetype &pos, QString &text)
 class THiveParser
 {
 public:
-    explicit THiveParser(const QByteArray &text) : Lines(text.split('\n'))
-    {
-        // What follows the last line break is no line of its own.
-        if (Lines.last().isEmpty())
-            Lines.removeLast();
-    }
+    explicit THiveParser(const QByteArray &text) : Text(text) {}
 
-    // Fills root from the text; returns the 1-based number of the first line that does not
-    // parse, or 0 when all of them did.
-    // Comment and blank lines are kept with the value or section that follows them, and those
-    // before the header or at the end with the hive.
+    // Fills hive from the text; returns the 1-based number of the first line that does not
+    // parse, or 0 when all of them did. Comment and blank lines are kept with the value or
+    // section below them, and those above the header or after the last value with the hive.
     int Parse(THive &hive)
     {
         bool headerSeen = false;
@@ -278,30 +321,37 @@ public:
     }
 
 private:
-    QList<QByteArray> Lines;
-    int LineNumber = 0; // of the line last read
+    QByteArrayView Text;
+    qsizetype Next = 0;     // where the next line starts
+    QByteArrayView Current; // the line last read
+    int LineNumber = 0;     // of the line last read
     bool NotUtf8 = false;
     QByteArray Pending; // comment and blank lines not yet given to what follows them
 
     // The line last read as it stands, without the CR of a CRLF ending.
     QByteArray RawLine() const
     {
-        const QByteArray &bytes = Lines[LineNumber - 1];
-        return bytes.endsWith('\r') ? bytes.chopped(1) : bytes;
+        return (Current.endsWith('\r') ? Current.chopped(1) : Current).toByteArray();
     }
 
     // The next line without surrounding blanks; false at the end of the text or at a line that
     // is not UTF-8.
+    // What follows the last line break is no line of its own.
     bool NextLine(QString &line)
     {
-        if (LineNumber >= Lines.size())
+        if (Next >= Text.size())
             return false;
-        const QByteArray &bytes = Lines[LineNumber++];
-        if (!bytes.isValidUtf8()) {
+        qsizetype end = Text.indexOf('\n', Next);
+        if (end < 0)
+            end = Text.size();
+        Current = Text.sliced(Next, end - Next);
+        Next = end + 1;
+        ++LineNumber;
+        if (!Current.isValidUtf8()) {
             NotUtf8 = true;
             return false;
         }
-        line = QString::fromUtf8(bytes).trimmed();
+        line = QString::fromUtf8(Current).trimmed();
         return true;
     }
 
@@ -332,35 +382,37 @@ private:
             return false;
         if (pos == line.size() || line[pos] != u'=')
             return false;
-        const QString data = line.sliced(pos + 1);
+        const QStringView data = QStringView(line).sliced(pos + 1);
         if (data.startsWith(u'"')) {
             qsizetype end = 0;
             QString text;
             if (!readQuoted(data, end, text) || end != data.size())
                 return false;
             value.Type = RegSz;
-            value.Data = text.toUtf8() + '\0';
+            value.Data = text.toUtf8();
+            value.Data += '\0';
+            value.Data.squeeze(); // the conversion leaves room for three bytes a character
         } else if (data.startsWith(u"dword:", Qt::CaseInsensitive)) {
             quint32 number;
-            if (!parseHexNumber(QStringView(data).sliced(6), 8, number))
+            if (!parseHexNumber(data.sliced(6), 8, number))
                 return false;
             value.Type = RegDword;
             value.Data = dwordBytes(number);
         } else if (data.startsWith(u"hex:", Qt::CaseInsensitive)) {
             value.Type = RegBinary;
-            if (!ReadBytes(data.sliced(4), value.Data))
+            if (!ReadBytes(data.sliced(4).toString(), value.Data))
                 return false;
         } else if (data.startsWith(u"hex(", Qt::CaseInsensitive)) {
             const qsizetype close = data.indexOf(u"):");
-            if (close < 0 ||
-                !parseHexNumber(QStringView(data).sliced(4, close - 4), 8, value.Type) ||
-                !ReadBytes(data.sliced(close + 2), value.Data))
+            if (close < 0 || !parseHexNumber(data.sliced(4, close - 4), 8, value.Type) ||
+                !ReadBytes(data.sliced(close + 2).toString(), value.Data))
                 return false;
         } else {
             return false;
         }
         value.Before = std::exchange(Pending, {});
-        setValue(key, value);
+        key.Values.push_back(std::move(value));
+        key.Indexed = false;
         return true;
     }
 
@@ -508,21 +560,21 @@ private:
 struct HiveCache {
     QString Path;
     FileIdentity Identity;
-    std::shared_ptr<const THive> Hive;
+    std::shared_ptr<THive> Hive;
 };
 HiveCache Cache;
 
 // The hive as it is now, for an operation that only reads. An unreadable file has nothing to
 // read; writes refuse it instead, so they never replace what they could not see.
-std::shared_ptr<const THive> currentHive()
+std::shared_ptr<THive> currentHive()
 {
     const QString path = TRegistry::HivePath();
     HiveFile file(path);
-    std::shared_ptr<const THive> hive;
+    std::shared_ptr<THive> hive;
     if (file.IsOpen() && Cache.Hive && Cache.Path == path && Cache.Identity == file.Identity) {
         hive = Cache.Hive;
     } else {
-        hive = std::make_shared<const THive>(file.Parse());
+        hive = std::make_shared<THive>(file.Parse());
         if (file.IsOpen())
             Cache = {path, file.Identity, hive};
     }
@@ -576,15 +628,16 @@ QByteArray valueText(const TValue &value)
 
 // Keys that only lead to their subkeys need no section of their own unless the file gave them
 // one. A new section gets a blank line above it.
-void appendKey(QByteArray &text, const HiveKey &key, const QString &path)
+void appendKey(QByteArray &text, HiveKey &key, const QString &path)
 {
+    indexValues(key); // a name given twice is written once
     if (key.Listed || !key.Values.empty() || key.Subkeys.empty()) {
         text += key.Listed ? key.Before : QByteArray("\n");
         text += "[" + path.toUtf8() + "]\n";
         for (const TValue &value : key.Values)
             text += value.Before + valueText(value);
     }
-    for (const HiveKey &sub : key.Subkeys)
+    for (HiveKey &sub : key.Subkeys)
         appendKey(text, sub, path + u'\\' + sub.Name);
 }
 
@@ -592,7 +645,7 @@ void appendKey(QByteArray &text, const HiveKey &key, const QString &path)
 bool saveHive(const QString &path, THive hive)
 {
     QByteArray text = hive.Leading + "REGEDIT4\n";
-    for (const HiveKey &key : hive.Root.Subkeys)
+    for (HiveKey &key : hive.Root.Subkeys)
         appendKey(text, key, key.Name);
     text += hive.Trailing;
     QSaveFile file(path);
@@ -602,7 +655,7 @@ bool saveHive(const QString &path, THive hive)
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() ||
         ::fstat(file.handle(), &status) != 0 || !file.commit())
         return false;
-    Cache = {path, identityOf(status), std::make_shared<const THive>(std::move(hive))};
+    Cache = {path, identityOf(status), std::make_shared<THive>(std::move(hive))};
     return true;
 }
 
@@ -664,17 +717,17 @@ bool changeHive(const std::function<bool(HiveKey &)> &change)
     return lock.Held() && !hive.Unreadable && saveHive(path, std::move(hive));
 }
 
-template <class Key> Key *openKeyIn(Key &root, const QString &openPath)
+HiveKey *openKeyIn(HiveKey &root, const QString &openPath)
 {
     return openPath.isEmpty() ? nullptr : findKey(root, keyNames(openPath));
 }
 
-const TValue *valueIn(const HiveKey *key, const QString &name)
+const TValue *valueIn(HiveKey *key, const QString &name)
 {
     return key ? findValue(*key, name) : nullptr;
 }
 
-QString readString(const HiveKey *key, const QString &name)
+QString readString(HiveKey *key, const QString &name)
 {
     const TValue *value = valueIn(key, name);
     if (!value || value->Data.isEmpty())
@@ -685,7 +738,7 @@ QString readString(const HiveKey *key, const QString &name)
     return QString::fromUtf8(end < 0 ? value->Data : value->Data.first(end));
 }
 
-int readInteger(const HiveKey *key, const QString &name)
+int readInteger(HiveKey *key, const QString &name)
 {
     const TValue *value = valueIn(key, name);
     if (!value || value->Data.size() > 4)

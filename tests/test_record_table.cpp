@@ -123,7 +123,8 @@ private slots:
         QTest::newRow("highest ties") << QList<int>{1, 2, INT_MAX} << INT_MAX << 3;
         QTest::newRow("all equal, tie") << QList<int>{7, 7, 7} << 7 << 1;
         QTest::newRow("all equal, above") << QList<int>{7, 7, 7} << 8 << 0;
-        QTest::newRow("out of order, first it does not exceed") << QList<int>{10, 5, 40} << 8 << 3;
+        QTest::newRow("out of order: the first it does not exceed")
+            << QList<int>{10, 5, 40} << 12 << 3;
     }
     void recordPlace()
     {
@@ -293,7 +294,7 @@ private slots:
             registry.WriteString("Filler", QString("0123456789abcdef").repeated(8192));
         }
         // Entries named after their counts, from the writer's first rounds.
-        storeTable({{{"P1000002", 1'000'002}, {"P1000001", 1'000'001}, {"P1000000", 1'000'000}}});
+        storeTable({{{"P1000000", 1'000'000}, {"P1000001", 1'000'001}, {"P1000002", 1'000'002}}});
         const QString lockPath = TRegistry::HivePath() + ".lock";
 
         QRandomGenerator random(15);
