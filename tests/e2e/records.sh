@@ -30,33 +30,26 @@ other_window() {
     fail "no second window \"$1\" appeared"
 }
 
-# Starts a new game in $window and prints the keys that solve it, once the scrambled board is
+# Starts a new game in $window and prints the keys that solve it, once the shuffled board is
 # on screen.
 new_game_keys() {
     local board
     focus_window "$window"
     xdotool key F2
-    for _ in $(seq 300); do
-        board=$(read_board)
-        if [ "$(echo $board | tr ' ' '\n' | sort -n | tr '\n' ' ')" = "$(seq -s ' ' 16) " ] &&
-            [ "$board" != "$(seq -s ' ' 16) " ]; then
-            "$here/solve.py" $board
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "no scrambled board appeared: $board"
+    board=$(eventually shuffled_board) || fail "F2 did not shuffle: $board"
+    "$here/solve.py" $board
 }
 
-# Polls the hive until place 3 reads $1/$2.
-wait_for_place3() {
+place3_is() {
     local expected
     expected=$(printf '"Pos3Name"="%s"\n"Pos3Xod"=dword:%08x' "$1" "$2")
-    for _ in $(seq 300); do
-        [ "$(grep '^"Pos3' "$hive")" = "$expected" ] && return 0
-        sleep 0.1
-    done
-    fail "place 3 reads $(grep '^"Pos3' "$hive"), not $1/$2"
+    [ "$(grep '^"Pos3' "$hive")" = "$expected" ] || { echo "place 3 reads $(grep '^"Pos3' "$hive"), not $1/$2"; return 1; }
+}
+
+# Waits until place 3 of the stored table reads $1/$2.
+wait_for_place3() {
+    local why
+    why=$(eventually place3_is "$@") || fail "$why"
 }
 
 start_game

@@ -47,32 +47,20 @@ window=$(game_window main)
 focus_window "$window"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 menu=$((HEIGHT - 302))
-for _ in $(seq 300); do
-    [ "$(read_board)" = "$(seq -s ' ' 16) " ] && break
-    sleep 0.1
-done
-[ "$(read_board)" = "$(seq -s ' ' 16) " ] || fail "the board reads $(read_board)"
+wait_for_board "$solved_board"
 
 xdotool key F2
-for _ in $(seq 300); do
-    board=$(read_board)
-    [ "$board" != "$(seq -s ' ' 16) " ] && break
-    sleep 0.1
-done
-[ "$(echo $board | tr ' ' '\n' | sort -n | tr '\n' ' ')" = "$(seq -s ' ' 16) " ] ||
-    fail "F2 gave no game: the board reads $board"
+board=$(eventually shuffled_board) || fail "F2 did not shuffle: $board"
 xdotool key --delay 15 $("$here/solve.py" $board)
 # The record cannot be stored either, and that is said.
 answer_message
-focus_window "$window"
-for _ in $(seq 300); do
-    shot="$work/win.png"
-    screenshot "$window" "$shot"
-    IFS=, read -r r g b <<<"$(pixel "$shot" 10 $((menu + 10)))"
-    [ "$r" -gt "$g" ] && [ "$b" -gt "$g" ] && break
-    sleep 0.1
-done
-[ "$r" -gt "$g" ] && [ "$b" -gt "$g" ] || fail "no win picture: the top-left corner is $r,$g,$b"
+win_picture_shown() {
+    local r g b
+    screenshot "$window" "$work/win.png"
+    IFS=, read -r r g b <<<"$(pixel "$work/win.png" 10 $((menu + 10)))"
+    [ "$r" -gt "$g" ] && [ "$b" -gt "$g" ] || { echo "no win picture: the top-left corner is $r,$g,$b"; return 1; }
+}
+why=$(eventually win_picture_shown) || fail "$why"
 
 [ -p "$hive" ] || fail "the pipe was replaced"
 [ "$(ls -A "$XDG_CONFIG_HOME/sdvigunki")" = registry.reg ] ||
