@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 
 namespace
 {
@@ -23,11 +24,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QFile hive(TRegistry::HivePath());
+    // A new file each time: one rewritten in place with the same size within one tick of the
+    // clock would look unchanged, and its parsed copy would be reused.
+    const QString path = TRegistry::HivePath();
+    QFile hive(path + ".new");
     if (!hive.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;
     hive.write(reinterpret_cast<const char *>(data), qint64(size));
     hive.close();
+    if (std::rename(qPrintable(hive.fileName()), qPrintable(path)) != 0)
+        return 0;
     try {
         TRegistry registry;
         if (registry.OpenKey(QStringLiteral("Software\\Brelkon"), false)) {
