@@ -1,6 +1,7 @@
 #include "PictureFile.h"
 
 #include "PlatformError.h"
+#include "RegularFile.h"
 
 #include <QCache>
 #include <QFile>
@@ -13,9 +14,242 @@
 namespace
 {
 
+// Reads a file front to back in blocks; -1 for a byte past its end.
+class ByteReader
+{
+public:
+    explicit ByteReader(QFile &file) : File(file) {}
+
+    int Next()
+    {
+        if (At == Block.size()) {
+            Block = File.read(1 << 16);
+            At = 0;
+            if (Block.isEmpty())
+                return -1;
+        }
+        return uchar(Block[At++]);
+    }
+    // An unsigned number of the given bytes, most significant first; -1 past the end.
+    qint64 BigEndian(int bytes)
+    {
+        qint64 value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const int byte = Next();
+            if (byte < 0)
+                return -1;
+            value = value << 8 | byte;
+        }
+        return value;
+    }
+    qint64 LittleEndian(int bytes)
+    {
+        qint64 value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const int byte = Next();
+            if (byte < 0)
+                return -1;
+            value |= qint64(byte) << (8 * i);
+        }
+        return value;
+    }
+    // False when the file ends before.
+    bool Skip(qint64 count)
+    {
+        const qint64 buffered = Block.size() - At;
+        if (count <= buffered) {
+            At += int(count);
+            return true;
+        }
+        const qint64 to = File.pos() + count - buffered;
+        Block.clear();
+        At = 0;
+        return to <= File.size() && File.seek(to);
+    }
+
+private:
+    QFile &File;
+    QByteArray Block;
+    int At = 0;
+};
+
+// Qt's readers show a picture whose data is cut short with the missing part black or grey. Each
+// check below is false when the file ends before the data that the picture needs; a file that is
+// wrong in other ways is left to the reader.
+
+// The pixel rows of an uncompressed bitmap, or the run-length codes of a compressed one up to the
+// end of the bitmap or its last row.
+bool BitmapPresent(QFile &file)
+{
+    const QByteArray header = file.peek(34);
+    if (header.size() < 26 || !header.startsWith("BM"))
+        return true;
+    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(header.constData() + at); };
+    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(header.constData() + at); };
+    const qint64 dataOffset = u32(10);
+    qint64 width, height, bitsPerPixel, compression = 0;
+    if (u32(14) == 12) { // OS/2 header, never compressed
+        width = u16(18);
+        height = u16(20);
+        bitsPerPixel = u16(24);
+    } else {
+        if (header.size() < 34)
+            return true;
+        width = std::abs(qint64(qint32(u32(18))));
+        height = std::abs(qint64(qint32(u32(22))));
+        bitsPerPixel = u16(28);
+        compression = u32(30);
+    }
+    if (compression == 1 || compression == 2) { // RLE8, RLE4
+        ByteReader bytes(file);
+        if (!bytes.Skip(dataOffset))
+            return false;
+        for (qint64 row = 0; row < height;) {
+            const int count = bytes.Next();
+            const int code = bytes.Next();
+            if (code < 0)
+                return false;
+            if (count != 0)
+                continue;    // a run of one colour
+            if (code == 0) { // end of a row
+                ++row;
+            } else if (code == 1) { // end of the bitmap
+                return true;
+            } else if (code == 2) { // a jump right and down
+                bytes.Next();
+                const int down = bytes.Next();
+                if (down < 0)
+                    return false;
+                row += down;
+            } else { // code pixels as they are, padded to whole 16-bit words
+                const int length = compression == 1 ? code : (code + 1) / 2;
+                if (!bytes.Skip(length + (length & 1)))
+                    return false;
+            }
+        }
+        return true;
+    }
+    if (compression != 0 && compression != 3) // BI_RGB, BI_BITFIELDS
+        return true;
+    const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+    const qint64 pixelBytes = file.size() - dataOffset;
+    return rowBytes == 0 || (pixelBytes >= 0 && height <= pixelBytes / rowBytes);
+}
+
+// The segments and scans of a JPEG up to its end-of-image marker.
+bool JpegPresent(QFile &file)
+{
+    ByteReader bytes(file);
+    if (bytes.BigEndian(2) != 0xFFD8)
+        return true;
+    int marker = 0;
+    for (;;) {
+        if (marker == 0) {
+            const int byte = bytes.Next();
+            if (byte < 0)
+                return false;
+            if (byte != 0xFF)
+                return true;
+            do
+                marker = bytes.Next();
+            while (marker == 0xFF);
+            if (marker < 0)
+                return false;
+        }
+        if (marker == 0xD9) // end of image
+            return true;
+        const bool standalone = (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01;
+        const bool scan = marker == 0xDA;
+        marker = 0;
+        if (standalone)
+            continue;
+        const qint64 length = bytes.BigEndian(2);
+        if (length < 0 || !bytes.Skip(qMax<qint64>(length - 2, 0)))
+            return false;
+        if (!scan)
+            continue;
+        // Entropy-coded data runs to the next marker: 0xFF followed by other than a stuffed zero
+        // or a restart marker.
+        while (marker == 0) {
+            int byte = bytes.Next();
+            if (byte < 0)
+                return false;
+            if (byte != 0xFF)
+                continue;
+            do
+                byte = bytes.Next();
+            while (byte == 0xFF);
+            if (byte < 0)
+                return false;
+            if (byte != 0 && !(byte >= 0xD0 && byte <= 0xD7))
+                marker = byte;
+        }
+    }
+}
+
+// The chunks of a PNG up to its end chunk.
+bool PngPresent(QFile &file)
+{
+    ByteReader bytes(file);
+    if (!bytes.Skip(8))
+        return false;
+    for (;;) {
+        const qint64 length = bytes.BigEndian(4);
+        const qint64 type = bytes.BigEndian(4);
+        if (type < 0)
+            return false;
+        if (type == 0x49454E44) // IEND
+            return true;
+        if (!bytes.Skip(length + 4)) // the data and its checksum
+            return false;
+    }
+}
+
+// The blocks of a GIF up to the end of its first picture, the one shown.
+bool GifPresent(QFile &file)
+{
+    ByteReader bytes(file);
+    // Skips a colour table when the flags say one follows.
+    const auto colourTable = [&](int flags) {
+        return !(flags & 0x80) || bytes.Skip(3 << ((flags & 7) + 1));
+    };
+    // Skips data sub-blocks up to the empty one that ends them.
+    const auto subBlocks = [&] {
+        for (;;) {
+            const int length = bytes.Next();
+            if (length <= 0)
+                return length == 0;
+            if (!bytes.Skip(length))
+                return false;
+        }
+    };
+    if (!bytes.Skip(10)) // signature, version, screen size
+        return false;
+    const int screenFlags = bytes.Next();
+    if (!bytes.Skip(2) || !colourTable(screenFlags))
+        return false;
+    for (;;) {
+        const int block = bytes.Next();
+        if (block < 0)
+            return false;
+        if (block == 0x21) { // an extension: its label, then its data
+            if (bytes.Next() < 0 || !subBlocks())
+                return false;
+        } else if (block == 0x2C) { // a picture: position, size, flags, table, code size, data
+            if (!bytes.Skip(8))
+                return false;
+            const int flags = bytes.Next();
+            return flags >= 0 && colourTable(flags) && bytes.Next() >= 0 && subBlocks();
+        } else {
+            return true;
+        }
+    }
+}
+
 struct PictureFormat {
     const char *Reader;
     const char *Name; // as the failure text names it
+    bool (*Present)(QFile &);
 };
 
 // The reader an extension names, or none.
@@ -25,8 +259,9 @@ const PictureFormat *FormatOf(const QString &extension)
         const char *Extension;
         PictureFormat Format;
     } formats[] = {
-        {"bmp", {"bmp", "Bitmap"}}, {"jpg", {"jpeg", "JPEG"}}, {"jpeg", {"jpeg", "JPEG"}},
-        {"png", {"png", "PNG"}},    {"gif", {"gif", "GIF"}},
+        {"bmp", {"bmp", "Bitmap", BitmapPresent}}, {"jpg", {"jpeg", "JPEG", JpegPresent}},
+        {"jpeg", {"jpeg", "JPEG", JpegPresent}},   {"png", {"png", "PNG", PngPresent}},
+        {"gif", {"gif", "GIF", GifPresent}},
     };
     for (const auto &entry : formats) {
         if (extension.compare(QLatin1String(entry.Extension), Qt::CaseInsensitive) == 0)
@@ -35,56 +270,55 @@ const PictureFormat *FormatOf(const QString &extension)
     return nullptr;
 }
 
-// Qt's reader shows an uncompressed bitmap whose pixel data is cut short with the missing rows
-// black; such a file is refused instead. False when the header promises more pixel data than
-// the file holds; other headers are left to the reader.
-bool BitmapPixelsPresent(QFile &file)
+// Qt's limit on decoded pictures is process-wide; it is raised for one read only.
+class AllocationLimit
 {
-    const QByteArray header = file.peek(34);
-    if (header.size() < 26 || !header.startsWith("BM"))
-        return true;
-    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(header.constData() + at); };
-    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(header.constData() + at); };
-    const qint64 dataOffset = u32(10);
-    qint64 width, height, bitsPerPixel;
-    if (u32(14) == 12) { // OS/2 header, never compressed
-        width = u16(18);
-        height = u16(20);
-        bitsPerPixel = u16(24);
-    } else {
-        if (header.size() < 34 || (u32(30) != 0 && u32(30) != 3)) // BI_RGB, BI_BITFIELDS
-            return true;
-        width = std::abs(qint64(qint32(u32(18))));
-        height = std::abs(qint64(qint32(u32(22))));
-        bitsPerPixel = u16(28);
+public:
+    explicit AllocationLimit(int mb) : Old(QImageReader::allocationLimit())
+    {
+        QImageReader::setAllocationLimit(mb);
     }
-    const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-    const qint64 pixelBytes = file.size() - dataOffset;
-    return rowBytes == 0 || (pixelBytes >= 0 && height <= pixelBytes / rowBytes);
-}
+    ~AllocationLimit() { QImageReader::setAllocationLimit(Old); }
+    AllocationLimit(const AllocationLimit &) = delete;
+    AllocationLimit &operator=(const AllocationLimit &) = delete;
+
+private:
+    int Old;
+};
 
 } // namespace
 
-QImage ReadPicture(const QString &fileName)
+QImage ReadPicture(const QString &fileName, int limitMb)
 {
     const QString extension = QFileInfo(fileName).suffix();
     const PictureFormat *format = FormatOf(extension);
     if (!format)
         throw EPlatformError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
 
-    QFile file(fileName);
-    // A folder opens as a file on Linux; it cannot be one here.
-    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, fileName))
         throw EPlatformError(QStringLiteral("Cannot open file %1").arg(fileName));
+    const auto invalid = [&] {
+        return EPlatformError(QStringLiteral("%1 image is not valid").arg(format->Name));
+    };
+    if (!format->Present(file) || !file.seek(0))
+        throw invalid();
 
     QImageReader reader(&file, format->Reader);
     reader.setAutoDetectImageFormat(false);
-    reader.setAutoTransform(false);
-    QImage picture;
-    if (qstrcmp(format->Reader, "bmp") != 0 || BitmapPixelsPresent(file))
-        picture = reader.read();
+    // Phone cameras store a portrait photo sideways with a note on how to turn it.
+    reader.setAutoTransform(qstrcmp(format->Reader, "jpeg") == 0);
+    // Measured as the program holds pictures, at 32 bits a pixel or more, from the header alone.
+    const QSize size = reader.size();
+    const int bitsPerPixel =
+        qMax(int(QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel()), 32);
+    if (size.isValid() && qint64(size.width()) * size.height() * bitsPerPixel / 8 > qint64(limitMb)
+                                                                                        << 20)
+        throw EPlatformError(QStringLiteral("Picture %1 is too large").arg(fileName));
+    AllocationLimit limit(limitMb);
+    const QImage picture = reader.read();
     if (picture.isNull())
-        throw EPlatformError(QStringLiteral("%1 image is not valid").arg(format->Name));
+        throw invalid();
     return picture;
 }
 

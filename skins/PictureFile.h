@@ -3,11 +3,19 @@
 #include <QImage>
 #include <QString>
 
+// How much memory, in MB, a decoded picture may take: a tile as much as Qt allows any picture by
+// default, so that a hostile header cannot exhaust memory; a picture to cut into a skin as much
+// as a 48-megapixel phone photo needs.
+constexpr int TileLimitMb = 128;
+constexpr int PhotoLimitMb = 512;
+
 // Reads a picture file with the reader that its extension names, in any letter case: ".bmp" the
 // bitmap reader, ".jpg" and ".jpeg" the JPEG reader, ".png" and ".gif" theirs, and nothing else;
-// the content is never sniffed. Fails with "Cannot open file %s", "Bitmap image is not valid"
-// (or "JPEG image is not valid", "PNG ...", "GIF ...") or "Unknown picture file extension (.%s)".
-QImage ReadPicture(const QString &fileName);
+// the content is never sniffed. Only a regular file is opened. A file cut short is refused, and
+// a JPEG is turned upright by its EXIF orientation. Fails with "Cannot open file %s", "Bitmap
+// image is not valid" (or "JPEG image is not valid", "PNG ...", "GIF ..."), "Picture %s is too
+// large" when it would take more than limitMb decoded, or "Unknown picture file extension (.%s)".
+QImage ReadPicture(const QString &fileName, int limitMb = TileLimitMb);
 
 // Reads a tile picture as ReadPicture does, but gives the picture decoded before while the file is
 // still the same one (path, file identity, size and modification time, checked at every call),
