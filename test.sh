@@ -40,7 +40,7 @@ for target in hive picture wave; do
     mkdir -p build-fuzz/corpus/$target
     log=build-fuzz/fuzz_$target.log
     if ! ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy build-fuzz/fuzz/fuzz_$target \
-        -seed=1 -runs="${FUZZ_RUNS:-100000}" -artifact_prefix=build-fuzz/ \
+        -seed=1 -runs="${FUZZ_RUNS:-100000}" -rss_limit_mb=512 -artifact_prefix=build-fuzz/ \
         build-fuzz/corpus/$target build-fuzz/seeds/$target >"$log" 2>&1; then
         tail -40 "$log"
         exit 1

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    static const char *const extensions[] = {"bmp", "bmp", "png", "jpg"};
-    const QString name = Folder->filePath(QStringLiteral("tile.") + extensions[data[0] % 4]);
+    static const char *const extensions[] = {"bmp", "bmp", "png", "jpg", "gif"};
+    const QString name = Folder->filePath(QStringLiteral("tile.") + extensions[data[0] % 5]);
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;

@@ -19,7 +19,8 @@ void Seed(const QString &corpus, const QString &name, const QByteArray &bytes)
         qFatal("Cannot write %s", qPrintable(file.fileName()));
 }
 
-// The picture target reads its first byte as the choice of extension: 0 bmp, 2 png, 3 jpg.
+// The picture target reads its first byte as the choice of extension: 0 bmp, 2 png, 3 jpg,
+// 4 gif.
 QByteArray Picture(char extension, QImage::Format format, const char *writer)
 {
     QImage picture(9, 7, format);
@@ -92,6 +93,10 @@ int main(int argc, char *argv[])
     Seed("picture", "bmp cut", bmp.left(100));
     Seed("picture", "png", Picture(2, QImage::Format_RGB32, "PNG"));
     Seed("picture", "jpg", Picture(3, QImage::Format_RGB32, "JPEG"));
+    // Qt writes no GIF files: a 3 x 2 one, red with one blue pixel.
+    Seed("picture", "gif",
+         QByteArray::fromHex("0447494638396103000200f00000ff00000000ff21f90400000000002c0000000003"
+                             "000200000203448050003b"));
 
     const QByteArray wave = Wave(44100, 1, 16);
     Seed("wave", "16 bit mono", wave);
@@ -99,5 +104,7 @@ int main(int argc, char *argv[])
     Seed("wave", "float", Wave(48000, 2, 32, 3));
     Seed("wave", "a-law", Wave(8000, 1, 8, 6));
     Seed("wave", "cut", wave.left(60));
+    // Converted to the output's rate, this would take over 500 MB, more than a fuzz run allows.
+    Seed("wave", "1 Hz", Wave(1, 1, 8, 1, 6000));
     return 0;
 }

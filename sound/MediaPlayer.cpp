@@ -1,11 +1,12 @@
 #include "MediaPlayer.h"
 
 #include "PlatformError.h"
+#include "RegularFile.h"
 
 #include <QFile>
 #include <QtEndian>
 #include <SDL.h>
-#include <climits>
+#include <cstdio>
 
 namespace
 {
@@ -59,12 +60,10 @@ private:
 // SDL allocates the size a chunk claims before it reads the chunk, so a small file claiming
 // 4 GB would take 4 GB; and it plays a wave cut short as far as it goes. Either way the file
 // holds less than its chunks claim: false then.
-bool ChunksPresent(const QString &fileName)
+bool ChunksPresent(QFile &file)
 {
-    QFile file(fileName);
     char header[12];
-    if (!file.open(QIODevice::ReadOnly) || file.read(header, 12) != 12 ||
-        !QByteArray(header, 4).startsWith("RIFF"))
+    if (file.read(header, 12) != 12 || !QByteArray(header, 4).startsWith("RIFF"))
         return true; // SDL says what is wrong
     const qint64 size = file.size();
     qint64 pos = 12;
@@ -79,6 +78,10 @@ bool ChunksPresent(const QString &fileName)
     }
     return true;
 }
+
+// The longest sound, in seconds: a tiny wave at 1 Hz would convert to gigabytes. A minute in the
+// output's format is about 5 MB.
+constexpr double LongestSound = 60;
 
 } // namespace
 
@@ -98,25 +101,44 @@ void MediaPlayer::Open()
     const SDL_AudioSpec &output = AudioOutput::Instance().Format;
 
     SDL_ClearError();
-    SDL_AudioSpec spec;
-    Uint8 *data = nullptr;
-    Uint32 length = 0;
-    if (!ChunksPresent(FileName)) {
+    QFile file;
+    if (!OpenRegularFile(file, FileName)) {
+        SDL_SetError("Couldn't open %s",
+                     QFile::encodeName(FileName).constData()); // as SDL words it
+        RaiseAudioError();
+    }
+    if (!ChunksPresent(file)) {
         SDL_SetError("Could not read chunk data"); // as SDL words it
         RaiseAudioError();
     }
-    if (!SDL_LoadWAV(QFile::encodeName(FileName).constData(), &spec, &data, &length))
+    // SDL reads the file already open, from its start: the name might meanwhile stand for
+    // something else.
+    FILE *stream = fdopen(dup(file.handle()), "rb");
+    SDL_RWops *source = stream ? SDL_RWFromFP(stream, SDL_TRUE) : nullptr;
+    if (!source) {
+        if (stream)
+            std::fclose(stream);
+        SDL_SetError("Couldn't open %s", QFile::encodeName(FileName).constData());
+        RaiseAudioError();
+    }
+    SDL_RWseek(source, 0, RW_SEEK_SET);
+    SDL_AudioSpec spec;
+    Uint8 *data = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(source, 1, &spec, &data, &length))
         RaiseAudioError();
     SDL_AudioCVT cvt;
-    bool convertible = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, output.format,
-                                         output.channels, output.freq) >= 0;
-    if (convertible && length > Uint32(INT_MAX / cvt.len_mult)) {
-        SDL_OutOfMemory(); // too long for the converter
-        convertible = false;
-    }
-    if (!convertible) {
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, output.format,
+                          output.channels, output.freq) < 0) {
         SDL_FreeWAV(data);
         RaiseAudioError();
+    }
+    const double seconds =
+        double(length) / (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels) / spec.freq;
+    if (seconds > LongestSound) {
+        SDL_FreeWAV(data);
+        throw EPlatformError(
+            QStringLiteral("Sound file %1 is longer than 60 seconds").arg(FileName));
     }
     // A wave may hold no samples at all, and then no data either.
     std::vector<std::uint8_t> sound(data, data + length);
