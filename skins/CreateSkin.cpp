@@ -1,30 +1,44 @@
 #include "CreateSkin.h"
 
 #include "Application.h"
+#include "PictureFile.h"
 #include "PlatformError.h"
+#include "SkinCutting.h"
 #include "ui_CreateSkin.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QPainter>
 #include <QStyle>
+#include <QTemporaryDir>
+#include <cstdio>
 
 namespace
 {
 
-// Copies the side x side square whose top-left corner is at corner. The cut may start one pixel
-// before the picture's left or top edge; such pixels take the colour of the edge pixel beside
-// them, so no stripe appears.
-QImage CopySquare(const QImage &picture, QPoint corner, int side)
+// Transparent pixels are drawn over the background colour, as the preview shows them, so that
+// the tiles show the same and not the colour hidden under the transparency.
+QImage OverBackground(const QImage &picture, const QColor &background)
 {
-    QImage square = picture.copy(QRect(corner, QSize(side, side)));
-    for (int i = 0; i < side; ++i) {
-        if (corner.x() < 0)
-            square.setPixel(0, i, picture.pixel(0, corner.y() + i));
-        if (corner.y() < 0)
-            square.setPixel(i, 0, picture.pixel(corner.x() + i, 0));
-    }
-    return square;
+    if (!picture.hasAlphaChannel())
+        return picture.convertToFormat(QImage::Format_RGB32);
+    QImage opaque(picture.size(), QImage::Format_RGB32);
+    opaque.fill(background);
+    QPainter(&opaque).drawImage(0, 0, picture);
+    return opaque;
+}
+
+// Qt's bitmap writer does not notice a write that fails part way, as on a full disk; every byte
+// written is checked here.
+bool SaveBitmap(const QImage &picture, const QString &fileName)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QFile file(fileName);
+    return picture.save(&buffer, "BMP") && file.open(QIODevice::WriteOnly) &&
+           file.write(bytes) == bytes.size() && file.flush();
 }
 
 } // namespace
@@ -52,51 +66,52 @@ TCreatSkin::~TCreatSkin() = default;
 
 void TCreatSkin::BtnLoadPictureClick()
 {
-    // A cancelled dialog keeps the name it had, so the last file chosen is loaded again.
+    // A cancelled dialog keeps the name it had, so the picture shown is loaded again.
+    QString chosen = FileName;
     if (Application::ExecModal(*OpenPictureDialog1) == QDialog::Accepted)
-        FileName = OpenPictureDialog1->selectedFiles().value(0);
-    if (FileName.isEmpty()) {
+        chosen = OpenPictureDialog1->selectedFiles().value(0);
+    if (chosen.isEmpty()) {
         close();
         return;
     }
-    ui->InImage->LoadFromFile(FileName);
+    ui->InImage->setPicture(
+        OverBackground(ReadPicture(chosen, PhotoLimitMb), palette().color(QPalette::Window)));
+    // Only once it is shown: the skin is named after the picture it is cut from.
+    FileName = chosen;
     ui->BtnNewSkinOK->setEnabled(true);
 }
 
 void TCreatSkin::BtnNewSkinOKClick()
 {
-    const QImage picture = ui->InImage->picture().convertToFormat(QImage::Format_RGB32);
-    const int width = picture.width();
-    const int height = picture.height();
-    const int shorter = qMin(width, height);
-    const int longer = qMax(width, height);
-    if (shorter < 4) // the tiles would have no pixels
+    const QImage &picture = ui->InImage->picture();
+    if (qMin(picture.width(), picture.height()) < 4) // the tiles would have no pixels
         throw EPlatformError(QStringLiteral("Картинка слишком мала для шкуры"));
 
     const QString name = FileName.mid(FileName.lastIndexOf(QLatin1Char('/')) + 1);
-    const QString folder = StartDir + "/skin/" + name + "Skin/";
-    // A folder that cannot be made shows as the first tile that cannot be saved; one that
-    // exists already is written over.
-    QDir().mkdir(folder);
+    const QString skins = StartDir + "/skin/";
+    const QString folder = skins + name + "Skin/";
+    const auto tileFile = [](const QString &in, int n) { return in + QString::number(n) + ".bmp"; };
+    const auto cannotCreate = [&](int n) {
+        return EPlatformError(QStringLiteral("Cannot create file %1").arg(tileFile(folder, n)));
+    };
 
-    const int side = shorter / 4;
-    const int offset = (longer - shorter) / 2 - 1;
+    // All sixteen tiles are saved beside the skin before any of them replaces a tile of it, so a
+    // failure such as a full disk leaves the old skin whole. The folder goes when this ends.
+    const QTemporaryDir made(skins + "." + name + "Skin-XXXXXX");
+    if (!made.isValid())
+        throw cannotCreate(1);
+    const QString madeFolder = made.path() + "/";
     for (int n = 1; n <= 16; ++n) {
-        const int row = (n - 1) / 4;
-        const int column = (n - 1) % 4;
-        const QPoint corner = width >= height ? QPoint(offset + column * side, row * side)
-                                              : QPoint(column * side, offset + row * side);
-        QImage OutImage = CopySquare(picture, corner, side); // the tile being made
-        if (n == 16) {
-            // The blank's marker: a black outline around a white square, 10 x 10 in all, in
-            // the bottom-right corner.
-            QPainter painter(&OutImage);
-            painter.fillRect(QRect(side - 10, side - 10, 10, 10), Qt::black);
-            painter.fillRect(QRect(side - 9, side - 9, 8, 8), Qt::white);
-        }
-        const QString tileFile = folder + QString::number(n) + ".bmp";
-        if (!OutImage.save(tileFile, "BMP"))
-            throw EPlatformError(QStringLiteral("Cannot create file %1").arg(tileFile));
+        if (!SaveBitmap(CutTile(picture, n), tileFile(madeFolder, n)))
+            throw cannotCreate(n);
+    }
+    // A folder that exists already is written over; other files in it stay.
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+        throw cannotCreate(1);
+    for (int n = 1; n <= 16; ++n) {
+        if (std::rename(QFile::encodeName(tileFile(madeFolder, n)).constData(),
+                        QFile::encodeName(tileFile(folder, n)).constData()) != 0)
+            throw cannotCreate(n);
     }
     close();
 }

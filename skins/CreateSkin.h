@@ -29,7 +29,7 @@ public slots:
 private:
     std::unique_ptr<Ui::TCreatSkin> ui;
     QFileDialog *OpenPictureDialog1;
-    // The dialog's file name: the last file chosen in this window, empty before the first.
+    // The file of the picture shown, which names the skin; empty before the first.
     QString FileName;
     QString StartDir;
 };

@@ -1,5 +1,6 @@
 #include "NewSkinFM.h"
 
+#include "PictureFile.h"
 #include "Registry.h"
 #include "Settings.h"
 #include "ui_NewSkinFM.h"
@@ -89,6 +90,11 @@ void TForm4::BitBtn2Click()
         ShowError(QStringLiteral("Один из файлов отсутствует"));
         return;
     }
+    // A folder is stored only when all its pictures can be read: otherwise the first failure is
+    // reported as usual, nothing is stored and the board keeps its skin. The pictures read here
+    // are the ones the board then shows.
+    for (int n = 1; n <= 16; ++n)
+        ReadTile(path + QString::number(n) + ".bmp");
 
     TRegistry Reg;
     Reg.OpenKey(SettingsKey, true);

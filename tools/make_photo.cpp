@@ -1,5 +1,6 @@
-// Writes a large photo-like bitmap to cut into a skin: smooth colour gradients with fine ripples,
-// so that neither the picture nor its tiles are plain. Usage: make_photo FILE WIDTH HEIGHT
+// Writes a large photo-like picture to cut into a skin: smooth colour gradients with fine ripples,
+// so that neither the picture nor its tiles are plain, in the format the file's extension names
+// (".bmp", ".jpg", ...). Usage: make_photo FILE WIDTH HEIGHT
 
 #include <QImage>
 #include <QString>
@@ -25,7 +26,7 @@ int main(int argc, char *argv[])
             line[3 * x + 2] = uchar(128 + ripple + 40 * qSin((x + y) / 23.0));
         }
     }
-    if (!photo.save(QString::fromLocal8Bit(argv[1]), "BMP")) {
+    if (!photo.save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "make_photo: cannot write %s\n", argv[1]);
         return 1;
     }
