@@ -2,22 +2,29 @@
 #include "TestSupport.h"
 
 #include "CreateSkin.h"
+#include "FileSizeLimit.h"
 #include "MainForm.h"
 #include "NewSkinFM.h"
 #include "PictureControl.h"
 #include "PictureFile.h"
 #include "PlatformError.h"
+#include "SkinCutting.h"
+#include "TestPictures.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <functional>
+#include <sys/stat.h>
 
 namespace
 {
@@ -126,6 +133,44 @@ QString TileFile(const QString &folder, int n)
     return folder + QString::number(n) + ".bmp";
 }
 
+void WriteBytes(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The failure of reading the picture, empty when it reads.
+QString ReadFailure(const QString &fileName, int limitMb = TileLimitMb)
+{
+    try {
+        ReadPicture(fileName, limitMb);
+    } catch (const EPlatformError &e) {
+        return e.text();
+    }
+    return {};
+}
+
+// A blue picture with a red corner at its top left, a quarter of each side.
+QImage RedCorner(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int y = 0; y < height / 4; ++y)
+        for (int x = 0; x < width / 4; ++x)
+            picture.setPixel(x, y, qRgb(255, 0, 0));
+    return picture;
+}
+// Roughly, as JPEG keeps colours.
+bool IsRed(QRgb colour)
+{
+    return qRed(colour) > 200 && qBlue(colour) < 60;
+}
+bool IsBlue(QRgb colour)
+{
+    return qBlue(colour) > 200 && qRed(colour) < 60;
+}
+
 } // namespace
 
 class TestSkins : public QObject
@@ -194,6 +239,121 @@ private slots:
                 QCOMPARE(read.pixel(2, 1), qRgb(255, 0, 0));
             }
         }
+    }
+
+    // A picture whose data is cut short is refused in every format and compression, never shown
+    // with filling; the whole file reads.
+    void cutShort_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("failure");
+        QImage photo(64, 48, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+        const struct {
+            const char *Name;
+            const char *Extension;
+            QByteArray Bytes;
+            int EndMissing; // bytes that take the last of the picture data with them
+            const char *Failure;
+        } pictures[] = {
+            {"RLE8 bitmap", "bmp", RleBitmap(8), 6, "Bitmap image is not valid"},
+            {"RLE4 bitmap", "bmp", RleBitmap(4), 6, "Bitmap image is not valid"},
+            {"JPEG", "jpg", Encoded(photo, "JPEG"), 1, "JPEG image is not valid"},
+            {"progressive JPEG", "jpg", Encoded(photo, "JPEG", true), 1, "JPEG image is not valid"},
+            {"PNG", "png", Encoded(photo, "PNG"), 12, "PNG image is not valid"},
+            {"GIF", "gif", Gif(), 2, "GIF image is not valid"},
+        };
+        for (const auto &picture : pictures) {
+            QTest::addRow("%s, whole", picture.Name) << picture.Extension << picture.Bytes << "";
+            QTest::addRow("%s, half", picture.Name)
+                << picture.Extension << picture.Bytes.left(picture.Bytes.size() / 2)
+                << picture.Failure;
+            QTest::addRow("%s, end missing", picture.Name)
+                << picture.Extension << picture.Bytes.chopped(picture.EndMissing)
+                << picture.Failure;
+        }
+    }
+    void cutShort()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath("p." + extension);
+        WriteBytes(fileName, bytes);
+        QCOMPARE(ReadFailure(fileName), failure);
+        if (failure.isEmpty() && extension == "bmp") {
+            const QImage read = ReadPicture(fileName);
+            QCOMPARE(read.size(), QSize(8, 8));
+            for (int y : {0, 7}) {
+                QCOMPARE(read.pixel(0, y), qRgb(255, 0, 0));
+                QCOMPARE(read.pixel(1, y), qRgb(0, 255, 0));
+                QCOMPARE(read.pixel(2, y), qRgb(0, 0, 255));
+                QCOMPARE(read.pixel(7, y), qRgb(255, 0, 0));
+            }
+        }
+    }
+
+    // A JPEG is turned upright by its EXIF orientation: stored 80 x 40 with a red corner at its
+    // top left, the rest blue.
+    void jpegOrientation_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("red"); // where the red corner is seen
+        QTest::newRow("none") << 0 << QSize(80, 40) << QPoint(5, 5);
+        QTest::newRow("1: upright") << 1 << QSize(80, 40) << QPoint(5, 5);
+        QTest::newRow("3: upside down") << 3 << QSize(80, 40) << QPoint(74, 34);
+        QTest::newRow("6: turned right") << 6 << QSize(40, 80) << QPoint(34, 5);
+        QTest::newRow("8: turned left") << 8 << QSize(40, 80) << QPoint(5, 74);
+    }
+    void jpegOrientation()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, red);
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath("p.jpg");
+        const QByteArray jpeg = Encoded(RedCorner(80, 40), "JPEG");
+        WriteBytes(fileName, orientation ? WithOrientation(jpeg, orientation) : jpeg);
+        const QImage read = ReadPicture(fileName);
+        QCOMPARE(read.size(), size);
+        QVERIFY(IsRed(read.pixel(red)));
+        QVERIFY(IsBlue(read.pixel(size.width() - 1 - red.x(), size.height() - 1 - red.y())));
+    }
+
+    // A picture over the limit is refused as too large, from its header, before it is decoded.
+    void tooLarge_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("limitMb");
+        QTest::addColumn<QString>("failure");
+        // 9000 x 3700 at 32 bits a pixel is 127 MB, 9000 x 3800 130 MB.
+        QTest::newRow("tile under 128 MB")
+            << QSize(9000, 3700) << TileLimitMb << "PNG image is not valid";
+        QTest::newRow("tile over 128 MB")
+            << QSize(9000, 3800) << TileLimitMb << "Picture FILE is too large";
+        QTest::newRow("48 MP photo")
+            << QSize(8000, 6000) << PhotoLimitMb << "PNG image is not valid";
+        QTest::newRow("photo over 512 MB")
+            << QSize(12000, 12000) << PhotoLimitMb << "Picture FILE is too large";
+        QTest::newRow("65535 x 65535")
+            << QSize(65535, 65535) << PhotoLimitMb << "Picture FILE is too large";
+    }
+    void tooLarge()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, limitMb);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath("p.png");
+        // Under the limit the reader gets to the pixels and finds almost none.
+        WriteBytes(fileName, PngClaiming(size.width(), size.height()));
+        QCOMPARE(ReadFailure(fileName, limitMb), QString(failure).replace("FILE", fileName));
+        QCOMPARE(QImageReader::allocationLimit(), TileLimitMb); // as it was
     }
 
     // A tile's decoded picture is reused only while its file is the same: one replaced on disk
@@ -340,6 +500,8 @@ private slots:
                                           << "Один из файлов отсутствует";
         QTest::newRow("5.bmp a folder") << "START/folder5/"
                                         << "Один из файлов отсутствует";
+        QTest::newRow("5.bmp a pipe") << "START/pipe5/"
+                                      << "Один из файлов отсутствует";
         QTest::newRow("complete folder") << "START/other/"
                                          << "";
         QTest::newRow("relative path") << "other/"
@@ -358,6 +520,9 @@ private slots:
         WriteOtherSkin(start.path() + "/folder5");
         QVERIFY(QFile::remove(start.path() + "/folder5/5.bmp"));
         QVERIFY(QDir().mkdir(start.path() + "/folder5/5.bmp"));
+        WriteOtherSkin(start.path() + "/pipe5");
+        QVERIFY(QFile::remove(start.path() + "/pipe5/5.bmp"));
+        QCOMPARE(mkfifo(QFile::encodeName(start.path() + "/pipe5/5.bmp").constData(), 0600), 0);
         typed.replace("START", start.path());
 
         TForm1 form;
@@ -388,6 +553,58 @@ private slots:
             QCOMPARE(form.SkinPath, typed);
             VerifyBoardShown(form, OtherColour);
         }
+    }
+
+    // A folder with a picture that cannot be read is not stored: the picture's own failure is
+    // reported, the window stays open, and the board keeps its skin.
+    void unreadableSkinFolder_data()
+    {
+        QTest::addColumn<QByteArray>("seven"); // the content of 7.bmp
+        QTest::addColumn<QString>("message");
+        QTest::newRow("garbage") << QByteArray("not a picture") << "Bitmap image is not valid.";
+        QImage tile(20, 30, QImage::Format_RGB888);
+        tile.fill(Qt::red);
+        QTest::newRow("cut short")
+            << Encoded(tile, "BMP").chopped(100) << "Bitmap image is not valid.";
+        QTest::newRow("claims 40000 x 40000")
+            << Encoded(tile, "BMP").replace(18, 8, QByteArray::fromHex("409c0000409c0000"))
+            << "Bitmap image is not valid.";
+    }
+    void unreadableSkinFolder()
+    {
+        QFETCH(QByteArray, seven);
+        QFETCH(QString, message);
+        StartFolder start;
+        WriteOtherSkin(start.path() + "/other");
+        QFile file(start.path() + "/other/7.bmp");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(seven);
+        file.close();
+
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(form.windowHandle(), Qt::Key_F2);
+        const auto board = form.Board;
+        const QByteArray hive = start.ReadHive();
+        MessageBoxes boxes;
+        bool open = false;
+        WithSkinFolderWindow(form, [&](TForm4 &window) {
+            Edit1(window)->setText(start.path() + "/other/");
+            QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
+            open = window.isVisible();
+            QVERIFY(window.Label2()->isHidden());
+        });
+        QVERIFY(open);
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(start.ReadHive(), hive);
+        QCOMPARE(form.SkinPath, start.path() + "/skin/");
+        QCOMPARE(form.Board, board);
+        VerifyBoardShown(form, StartFolder::TileColour);
+
+        // The next start keeps the skin as well.
+        TForm1 next;
+        VerifyBoardShown(next, StartFolder::TileColour);
     }
 
     // Once shown, the error label stays; an empty field shows it with the last message.
@@ -643,6 +860,190 @@ private slots:
         QVERIFY(StoredSkinPath(start).endsWith("/skin/\""));
     }
 
+    // Which square of the picture each tile takes, the edge rule and the blank's marker, without
+    // a window.
+    void tileSquares_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QRect>("square");
+        QTest::newRow("400 x 300, tile 1") << QSize(400, 300) << 1 << QRect(49, 0, 75, 75);
+        QTest::newRow("400 x 300, tile 16") << QSize(400, 300) << 16 << QRect(274, 225, 75, 75);
+        QTest::newRow("300 x 400, tile 1") << QSize(300, 400) << 1 << QRect(0, 49, 75, 75);
+        QTest::newRow("300 x 400, tile 8") << QSize(300, 400) << 8 << QRect(225, 124, 75, 75);
+        QTest::newRow("200 x 200, tile 1") << QSize(200, 200) << 1 << QRect(-1, 0, 50, 50);
+        QTest::newRow("200 x 200, tile 4") << QSize(200, 200) << 4 << QRect(149, 0, 50, 50);
+        QTest::newRow("203 x 203, tile 16") << QSize(203, 203) << 16 << QRect(149, 150, 50, 50);
+        QTest::newRow("200 x 201, tile 2") << QSize(200, 201) << 2 << QRect(50, -1, 50, 50);
+        QTest::newRow("4 x 9, tile 16") << QSize(4, 9) << 16 << QRect(3, 4, 1, 1);
+        QTest::newRow("24 x 25, tile 16: marker larger than the tile")
+            << QSize(24, 25) << 16 << QRect(18, 17, 6, 6);
+    }
+    void tileSquares()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, n);
+        QFETCH(QRect, square);
+        QCOMPARE(TileSquare(size, n), square);
+        const QImage tile = CutTile(WherePicture(size.width(), size.height()), n);
+        const int side = square.width();
+        QCOMPARE(tile.size(), QSize(side, side));
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                // Pixels before the picture's edge take the colour of the edge.
+                QRgb expected = Where(qMax(square.x() + x, 0), qMax(square.y() + y, 0));
+                if (n == 16 && x >= side - 10 && y >= side - 10) {
+                    const bool edge =
+                        x == side - 10 || y == side - 10 || x == side - 1 || y == side - 1;
+                    expected = edge ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+                }
+                QVERIFY2(tile.pixel(x, y) == expected,
+                         qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+            }
+        }
+    }
+
+    // Transparent pixels show the window's background, the same in the preview and in the
+    // tiles, not the colour hidden under them.
+    void transparentPicture()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QImage picture(40, 40, QImage::Format_ARGB32);
+        picture.fill(qRgba(255, 0, 0, 0)); // see-through, red underneath
+        for (int y = 0; y < 40; ++y)
+            for (int x = 20; x < 40; ++x)
+                picture.setPixel(x, y, qRgba(0, 0, 255, 128)); // half see-through blue
+        QVERIFY(picture.save(start.path() + "/glass.png", "PNG"));
+
+        QPointer<TCreatSkin> window = OpenCreationWindow(form);
+        ChooseFile(window, start.path() + "/glass.png");
+        const QRgb background = window->palette().color(QPalette::Window).rgb();
+        QVERIFY(background != qRgb(255, 0, 0) && background != qRgb(0, 0, 0));
+        auto *preview = window->findChild<PictureControl *>("InImage");
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QImage shown = preview->grab().toImage();
+        QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
+
+        // Side 10, from x = -1: tile 1 is see-through, tile 4 half so.
+        const QString folder = start.path() + "/skin/glass.pngSkin/";
+        QCOMPARE(QImage(TileFile(folder, 1)).pixel(5, 5), background);
+        QCOMPARE(shown.pixel(4, 5), background);
+        const QRgb blue = QImage(TileFile(folder, 4)).pixel(5, 5);
+        QVERIFY(qBlue(blue) > qBlue(background) || qBlue(background) == 255);
+        QCOMPARE(shown.pixel(34, 5), blue);
+    }
+
+    // A portrait phone photo, stored sideways with an EXIF orientation, is shown and cut
+    // upright. Stored 400 x 200, its left half red: upright 200 x 400, its top half red.
+    void sidewaysPhoto()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QImage stored(400, 200, QImage::Format_RGB32);
+        stored.fill(Qt::blue);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                stored.setPixel(x, y, qRgb(255, 0, 0));
+        WriteBytes(start.path() + "/portrait.jpg", WithOrientation(Encoded(stored, "JPEG"), 6));
+
+        TCreatSkin *window = OpenCreationWindow(form);
+        ChooseFile(window, start.path() + "/portrait.jpg");
+        QCOMPARE(window->findChild<PictureControl *>("InImage")->picture().size(), QSize(200, 400));
+        QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
+        // Side 50, from y = 99: tile 4 lies in the red half, tile 13 in the blue one.
+        const QString folder = start.path() + "/skin/portrait.jpgSkin/";
+        const QImage four(TileFile(folder, 4));
+        QCOMPARE(four.size(), QSize(50, 50));
+        QVERIFY(IsRed(four.pixel(25, 25)));
+        QVERIFY(IsBlue(QImage(TileFile(folder, 13)).pixel(25, 25)));
+    }
+
+    // A 48-megapixel phone photo, made by the project's own generator, is taken (as a tile it
+    // would be too large) and cut into 1500 x 1500 tiles from x = 999.
+    void phonePhoto()
+    {
+        StartFolder start;
+        const QString photo = start.path() + "/photo.jpg";
+        QCOMPARE(QProcess::execute(MAKE_PHOTO, {photo, "8000", "6000"}), 0);
+        QCOMPARE(ReadFailure(photo), "Picture " + photo + " is too large");
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        MessageBoxes boxes;
+        TCreatSkin *window = OpenCreationWindow(form);
+        ChooseFile(window, photo);
+        const QImage shown = window->findChild<PictureControl *>("InImage")->picture();
+        QCOMPARE(shown.size(), QSize(8000, 6000));
+        QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList());
+
+        for (int n = 1; n <= 16; ++n) {
+            const QImage tile = ReadPicture(TileFile(start.path() + "/skin/photo.jpgSkin/", n));
+            QCOMPARE(tile.size(), QSize(1500, 1500));
+            const int left = 999 + (n - 1) % 4 * 1500;
+            const int top = (n - 1) / 4 * 1500;
+            for (int y = 0; y < 1490; y += 31)
+                for (int x = 0; x < 1490; x += 37)
+                    QCOMPARE(tile.pixel(x, y), shown.pixel(left + x, top + y));
+        }
+    }
+
+    // Making a skin again on a full disk leaves the old one as it was, byte for byte, and no
+    // half-made folder; once there is room it is replaced, and other files in it stay.
+    void fullDiskRemake()
+    {
+        StartFolder start;
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const QString pictureFile = start.path() + "/p.bmp";
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(pictureFile, "BMP"));
+        TCreatSkin *first = OpenCreationWindow(form);
+        ChooseFile(first, pictureFile);
+        QTest::mouseClick(Button(*first, "BtnNewSkinOK"), Qt::LeftButton);
+        const QString folder = start.path() + "/skin/p.bmpSkin/";
+        WriteBytes(folder + "notes.txt", "mine");
+        const auto contents = [&] {
+            QMap<QString, QByteArray> files;
+            for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+                QFile file(folder + name);
+                if (file.open(QIODevice::ReadOnly))
+                    files[name] = file.readAll();
+            }
+            return files;
+        };
+        const auto before = contents();
+        QCOMPARE(before.size(), 17);
+
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(pictureFile, "BMP"));
+        MessageBoxes boxes;
+        QPointer<TCreatSkin> second = OpenCreationWindow(form);
+        ChooseFile(second, pictureFile);
+        {
+            FileSizeLimit full(100); // each tile takes 374 bytes
+            QTest::mouseClick(Button(*second, "BtnNewSkinOK"), Qt::LeftButton);
+        }
+        QCOMPARE(boxes.texts(), QStringList{"Cannot create file " + folder + "1.bmp."});
+        QVERIFY(contents() == before);
+        QCOMPARE(QDir(start.path() + "/skin")
+                     .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"p.bmpSkin"});
+        QVERIFY(second->isVisible());
+
+        QTest::mouseClick(Button(*second, "BtnNewSkinOK"), Qt::LeftButton);
+        for (int n = 1; n <= 15; ++n) // tile 16 is all marker
+            QCOMPARE(QImage(TileFile(folder, n)).pixelColor(2, 2), QColor(Qt::blue));
+        QCOMPARE(contents().value("notes.txt"), QByteArray("mine"));
+    }
+
     // The two examples the cutting must reproduce, pixel by pixel at the corners.
     void cuttingExamples()
     {
@@ -700,7 +1101,7 @@ private slots:
         QCOMPARE(QImage(TileFile(folder, 7)).pixelColor(5, 5), QColor(Qt::red));
         QVERIFY(second->isVisible());
         QTest::mouseClick(Button(*second, "BtnNewSkinOK"), Qt::LeftButton);
-        for (int n = 1; n <= 16; ++n)
+        for (int n = 1; n <= 15; ++n) // tile 16 is all marker
             QCOMPARE(QImage(TileFile(folder, n)).pixelColor(2, 2), QColor(Qt::blue));
         QCOMPARE(QDir(start.path() + "/skin").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{"PHOTO.BMPSkin"});
@@ -768,6 +1169,13 @@ private slots:
         QCOMPARE(preview->picture().pixelColor(0, 0), QColor(Qt::green));
         QVERIFY(Button(*window, "BtnNewSkinOK")->isEnabled());
         QVERIFY(window->isVisible());
+
+        // The skin is named after the picture shown, not the one that failed.
+        QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
+        QCOMPARE(QDir(start.path() + "/skin").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{"good.bmpSkin"});
+        QCOMPARE(QImage(TileFile(start.path() + "/skin/good.bmpSkin/", 7)).pixelColor(2, 2),
+                 QColor(Qt::green));
     }
 
     // A JPEG typed into the dialog is read as one and cut like a bitmap.
