@@ -5,6 +5,7 @@
 #include "CreateSkin.h"
 #include "MainForm.h"
 #include "PictureControl.h"
+#include "TestPictures.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtEndian>
+#include <sys/stat.h>
 
 namespace
 {
@@ -35,12 +37,25 @@ void Put32(QByteArray &bytes, int offset, quint32 value)
     qToLittleEndian(value, bytes.data() + offset);
 }
 
-// Bitmaps with one fault each; "folder" stands for a folder in the file's place.
-QByteArray BrokenBitmap(const QByteArray &fault)
+// Pictures with one fault each; "folder", "pipe" and "device" stand for such a thing in the
+// file's place.
+QByteArray BrokenPicture(const QByteArray &fault)
 {
     QByteArray bytes = Bitmap(40, 40); // 54 header bytes, then 40 rows of 120 bytes
+    QImage photo(40, 40, QImage::Format_RGB32);
+    photo.fill(Qt::green);
     if (fault == "empty")
         return {};
+    if (fault == "RLE8 cut short")
+        return RleBitmap(8).chopped(30);
+    if (fault == "RLE4 cut short")
+        return RleBitmap(4).chopped(30);
+    if (fault == "JPEG cut short")
+        return Encoded(photo, "JPEG").chopped(100);
+    if (fault == "PNG cut short")
+        return Encoded(photo, "PNG").chopped(20);
+    if (fault == "GIF cut short")
+        return Gif().chopped(5);
     if (fault == "header cut short")
         return bytes.left(30);
     if (fault == "pixels cut short")
@@ -70,12 +85,17 @@ void WriteFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// Puts the broken file (or a folder) at path.
+// Puts the broken file (or a folder, pipe or device) at path. Reading the pipe would wait for a
+// writer, and the device never ends.
 void PlaceFault(const QString &path, const QByteArray &fault, const QByteArray &bytes)
 {
     QFile::remove(path);
     if (fault == "folder")
         QVERIFY(QDir().mkdir(path));
+    else if (fault == "pipe")
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (fault == "device")
+        QVERIFY(QFile::link("/dev/zero", path));
     else
         WriteFile(path, bytes);
 }
@@ -87,8 +107,10 @@ void AddBitmapFaults(bool tiles)
     QTest::addColumn<QString>("message");
     const QString invalid = QStringLiteral("Bitmap image is not valid.");
     for (const char *fault : {"empty", "header cut short", "pixels cut short", "last byte missing",
-                              "wrong magic", "100000 x 100000"})
+                              "wrong magic", "100000 x 100000", "RLE8 cut short", "RLE4 cut short"})
         QTest::newRow(fault) << QByteArray(fault) << invalid;
+    for (const char *fault : {"pipe", "device"})
+        QTest::newRow(fault) << QByteArray(fault) << "Cannot open file FILE.";
     if (tiles)
         QTest::newRow("folder") << QByteArray("folder") << "Cannot open file FILE.";
     else
@@ -145,7 +167,7 @@ private slots:
         QFETCH(QString, message);
         StartFolder start;
         const QString tile = start.path() + "/skin/16.bmp";
-        PlaceFault(tile, fault, BrokenBitmap(fault));
+        PlaceFault(tile, fault, BrokenPicture(fault));
 
         MessageBoxes boxes;
         TForm1 form;
@@ -162,7 +184,13 @@ private slots:
     }
 
     // A broken picture to cut is reported; the creation window stays open with nothing to cut.
-    void picturesToCut_data() { AddBitmapFaults(false); }
+    void picturesToCut_data()
+    {
+        AddBitmapFaults(false);
+        for (const char *format : {"JPEG", "PNG", "GIF"})
+            QTest::addRow("%s cut short", format)
+                << QByteArray(format) + " cut short" << format + QString(" image is not valid.");
+    }
     void picturesToCut()
     {
         QFETCH(QByteArray, fault);
@@ -171,8 +199,12 @@ private slots:
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        const QString picture = start.path() + "/p.bmp";
-        PlaceFault(picture, fault, BrokenBitmap(fault));
+        const QString extension = fault.startsWith("JPEG") ? "jpg"
+                                  : fault.startsWith("PNG") ? "png"
+                                  : fault.startsWith("GIF") ? "gif"
+                                                            : "bmp";
+        const QString picture = start.path() + "/p." + extension;
+        PlaceFault(picture, fault, BrokenPicture(fault));
 
         MessageBoxes boxes;
         TCreatSkin *window = OpenCreationWindow(form);
@@ -183,11 +215,11 @@ private slots:
         QVERIFY(!Button(*window, "BtnNewSkinOK")->isEnabled());
     }
 
-    // A broken move sound is reported in the audio library's words at start-up and at New
-    // game; once mended, New game plays.
+    // A broken move sound is reported in the audio library's words (or, too long, in the
+    // program's) at start-up and at New game; once mended, New game plays.
     void moveSound_data()
     {
-        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("content"); // or "pipe" or "device" in the file's place
         QTest::addColumn<QString>("message");
         const QByteArray good = Wave(36 + 8820, 16, 1, 8820);
         QTest::newRow("empty") << QByteArray() << "Could not read RIFF header.";
@@ -201,6 +233,16 @@ private slots:
             << Wave(36 + 8820, 0xfffffff0, 1, 8820) << "Could not read chunk data.";
         QTest::newRow("huge RIFF and data sizes")
             << Wave(0xffffffff, 16, 1, 0xffffffff, 10) << "Could not read chunk data.";
+        QTest::newRow("pipe") << QByteArray("pipe") << "Couldn't open FILE.";
+        QTest::newRow("device") << QByteArray("device") << "Couldn't open FILE.";
+        // At the output's rate this would take over 500 MB.
+        QByteArray slow = Wave(36 + 6000, 16, 1, 6000, 3000);
+        Put32(slow, 24, 1); // 1 Hz
+        Put32(slow, 28, 1);
+        slow[32] = 1; // 8 bits, mono
+        slow[34] = 8;
+        QTest::newRow("6000 samples at 1 Hz")
+            << slow << "Sound file FILE is longer than 60 seconds.";
     }
     void moveSound()
     {
@@ -212,7 +254,8 @@ private slots:
             QFile file(sound);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }();
-        WriteFile(sound, content);
+        PlaceFault(sound, content, content);
+        message.replace("FILE", sound);
 
         MessageBoxes boxes;
         TForm1 form;
@@ -222,6 +265,7 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList({message, message}));
         QCOMPARE(form.GameActive, 0);
 
+        QFile::remove(sound);
         WriteFile(sound, good);
         NewGame(form);
         QCOMPARE(boxes.texts().size(), 2);

@@ -239,6 +239,44 @@ private slots:
         QCOMPARE(PlayFailure(player), QString());
     }
 
+    // A sound longer than a minute is refused before it is converted for the output: at 1 Hz a
+    // few kilobytes would convert to gigabytes. A minute exactly plays.
+    void soundLength_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("60 s at 8 kHz") << 8000 << 1 << 8 << 480000 << false;
+        QTest::newRow("60 s and one sample at 8 kHz") << 8000 << 1 << 8 << 480001 << true;
+        QTest::newRow("60 s, 16-bit stereo") << 8000 << 2 << 16 << 480000 << false;
+        QTest::newRow("61 s, 16-bit stereo") << 8000 << 2 << 16 << 488000 << true;
+        QTest::newRow("60 samples at 1 Hz") << 1 << 1 << 8 << 60 << false;
+        QTest::newRow("6000 samples at 1 Hz") << 1 << 1 << 8 << 6000 << true;
+    }
+    void soundLength()
+    {
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(int, bits);
+        QFETCH(int, frames);
+        QFETCH(bool, refused);
+        StartFolder start;
+        const QString file = start.path() + "/sound/long.wav";
+        WriteWave(file, QByteArray(frames * channels * bits / 8, '\x40'), rate, channels, bits);
+        MediaPlayer player;
+        player.FileName = file;
+        QString failure;
+        try {
+            player.Open();
+        } catch (const EPlatformError &e) {
+            failure = e.text();
+        }
+        QCOMPARE(failure, refused ? "Sound file " + file + " is longer than 60 seconds" : "");
+        QCOMPARE(PlayFailure(player), refused ? "No MCI device open" : "");
+    }
+
     // A solve that wins a place: the record sound cuts the fanfare off at once and is playing
     // by the time the name is asked.
     void recordSound()

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Files from outside that would hang the game or take its memory: a pipe or a device in place of
+# a tile or of the move sound, and a tiny wave at 1 Hz, which converted for the output would take
+# gigabytes. Each is reported at start-up and again at New game, the program stays usable, and
+# the wave costs no memory to speak of.
+source "$(dirname "$0")/common.sh"
+start_xvfb
+cd "$start"
+cp -r skin "$work/skin.good"
+cp sound/shh.wav "$work/shh.good"
+
+# Prints the id of the failure report, a window with the game's title other than the main one,
+# waiting up to 30 s for it.
+wait_for_report() {
+    local id
+    for _ in $(seq 300); do
+        for id in $(xdotool search --onlyvisible --name "^Сдвигунки\$" 2>/dev/null); do
+            eval "$(xdotool getwindowgeometry --shell "$id")"
+            [ "$WIDTH" -ne 281 ] && { echo "$id"; return 0; }
+        done
+        kill -0 "$game" 2>/dev/null || fail "$case: the program ended"
+        sleep 0.1
+    done
+    fail "$case: no failure was reported within 30 s"
+}
+
+# Answers the report with Enter and waits up to 30 s for it to go.
+answer_report() {
+    focus_window "$1"
+    xdotool key Return
+    for _ in $(seq 300); do
+        xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+        xdotool search --onlyvisible --name "^Сдвигунки\$" | grep -qx "$1" || return 0
+        sleep 0.1
+    done
+    fail "$case: the report stayed open"
+}
+
+# The peak memory of the program so far, in MB.
+peak_memory() {
+    echo $(($(awk '/^VmHWM/ { print $2 }' "/proc/$game/status") / 1024))
+}
+
+# A valid wave of 6000 8-bit samples at 1 Hz.
+slow_wave() {
+    printf 'RIFF\x94\x17\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00'
+    printf '\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x08\x00data\x70\x17\x00\x00'
+    head -c 6000 /dev/zero | tr '\0' '\200'
+}
+
+for case in "tile pipe" "tile device" "sound pipe" "sound device" "1 Hz wave"; do
+    rm -rf skin sound/shh.wav
+    cp -r "$work/skin.good" skin
+    cp "$work/shh.good" sound/shh.wav
+    case $case in
+    "tile pipe") rm skin/5.bmp && mkfifo skin/5.bmp ;;
+    "tile device") ln -sf /dev/zero skin/5.bmp ;;
+    "sound pipe") rm sound/shh.wav && mkfifo sound/shh.wav ;;
+    "sound device") ln -sf /dev/zero sound/shh.wav ;;
+    "1 Hz wave") slow_wave >sound/shh.wav ;;
+    esac
+
+    "$program" &
+    game=$!
+    report=$(wait_for_report)
+    answer_report "$report"
+    window=$(wait_for_window "Сдвигунки")
+    focus_window "$window"
+    xdotool key F2
+    report=$(wait_for_report)
+    answer_report "$report"
+    memory=$(peak_memory)
+    [ "$memory" -lt 200 ] || fail "$case: the program took $memory MB"
+    end_game
+done
+echo "hostile: all checks passed"
