@@ -1,12 +1,14 @@
 // In-process benchmarks of the real main window on the offscreen platform: start-up, a new game
 // and a move with the default skin and a large one, and cutting a large picture into a skin.
 // Run by bench/run.sh, which sets BENCH_DATA (the built data folder), BENCH_LARGE_SKIN (a skin
-// folder of 1000 x 1000 tiles, ending with "/") and BENCH_PHOTO (a 6000 x 4000 bitmap).
+// folder of 1000 x 1000 tiles, ending with "/"), BENCH_PHOTO (a 6000 x 4000 bitmap) and
+// BENCH_JPEG (an 8000 x 6000 JPEG, a phone photo).
 
 #include "Application.h"
 #include "CreateSkin.h"
 #include "MainForm.h"
 #include "PictureControl.h"
+#include "PictureFile.h"
 
 #include <QDir>
 #include <QPointer>
@@ -89,21 +91,21 @@ void Move(benchmark::State &state, const QString &skin)
         state.SkipWithError("the keys did not move the tiles as expected");
 }
 
-// The skin creation window's "OK" on a 6000 x 4000 picture; with load, reading the picture too,
-// which is the work ImageMagick does for the same tiles.
-void CutSkin(benchmark::State &state, bool load)
+// The skin creation window's "OK" on the picture that the environment variable names; with load,
+// reading the picture too, which is the work ImageMagick does for the same tiles.
+void CutSkin(benchmark::State &state, const char *picture, bool load)
 {
     auto form = ShownWindow();
-    const QString photo = qEnvironmentVariable("BENCH_PHOTO");
+    const QString photo = qEnvironmentVariable(picture);
     for (auto _ : state) {
         state.PauseTiming();
-        QPointer<TCreatSkin> creation = new TCreatSkin(form.get());
+        QPointer<TCreatSkin> creation = new TCreatSkin(form.get(), QDir::currentPath());
         auto *preview = creation->findChild<PictureControl *>(QStringLiteral("InImage"));
         if (!load)
-            preview->LoadFromFile(photo);
+            preview->setPicture(ReadPicture(photo, PhotoLimitMb));
         state.ResumeTiming();
         if (load)
-            preview->LoadFromFile(photo);
+            preview->setPicture(ReadPicture(photo, PhotoLimitMb));
         creation->BtnNewSkinOKClick();
         state.PauseTiming();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -134,8 +136,9 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("NewGame/large", NewGame, LargeSkin())->Unit(ms);
     benchmark::RegisterBenchmark("Move/default", Move, QString())->Unit(ms);
     benchmark::RegisterBenchmark("Move/large", Move, LargeSkin())->Unit(ms);
-    benchmark::RegisterBenchmark("CutSkin/cut", CutSkin, false)->Unit(ms);
-    benchmark::RegisterBenchmark("CutSkin/read+cut", CutSkin, true)->Unit(ms);
+    benchmark::RegisterBenchmark("CutSkin/cut", CutSkin, "BENCH_PHOTO", false)->Unit(ms);
+    benchmark::RegisterBenchmark("CutSkin/read+cut", CutSkin, "BENCH_PHOTO", true)->Unit(ms);
+    benchmark::RegisterBenchmark("CutSkin/jpeg read+cut", CutSkin, "BENCH_JPEG", true)->Unit(ms);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

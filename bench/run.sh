@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds in Release (build-release/), makes the large test pictures with the project's own
 # generators, runs the in-process benchmarks and the whole-process measures (start-up on Xvfb,
-# peak memory of a scripted session, skin cutting beside ImageMagick) and prints one table of
-# medians against the goals. Usage: bench/run.sh [REPETITIONS]
+# peak memory of a scripted session, skin cutting beside ImageMagick, a phone photo's cutting in
+# time and peak memory beside ImageMagick) and prints one table of medians against the goals. Usage: bench/run.sh [REPETITIONS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -16,11 +16,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSDVIGUNKI_BENCH=ON 
 ninja -C "$build" sdvigunki data sdvigunki_bench startup_probe make_skin make_photo
 
 pictures="$build/bench-pictures"
-if [ ! -f "$pictures/photo.bmp" ]; then
+if [ ! -f "$pictures/phone.jpg" ]; then
     echo "Making the large test pictures"
     mkdir -p "$pictures"
     QT_QPA_PLATFORM=offscreen "$build/tools/make_skin" "$pictures/large" 1000
     "$build/tools/make_photo" "$pictures/photo.bmp" 6000 4000
+    "$build/tools/make_photo" "$pictures/phone.jpg" 8000 6000 # a 48 MP phone photo
 fi
 
 work=$(mktemp -d)
@@ -32,7 +33,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 echo "In-process benchmarks ($repetitions repetitions each)"
 QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy BENCH_DATA="$build/data" \
     BENCH_LARGE_SKIN="$pictures/large/" BENCH_PHOTO="$pictures/photo.bmp" \
-    "$build/bench/sdvigunki_bench" --benchmark_repetitions="$repetitions" \
+    BENCH_JPEG="$pictures/phone.jpg" "$build/bench/sdvigunki_bench" --benchmark_repetitions="$repetitions" \
     --benchmark_report_aggregates_only=true --benchmark_out="$work/bench.json" \
     --benchmark_out_format=json
 python3 - "$work/bench.json" >>"$results" <<'EOF'
@@ -124,6 +125,29 @@ for _ in $(seq "$repetitions"); do
     echo $((($(date +%s%N) - start) / 1000)) | awk '{ print $1 / 1000 }'
 done | median | sed 's|^|process/ImageMagickCut |' >>"$results"
 
+# The phone photo: a 6000 x 6000 square from x = 999 in 1500 x 1500 tiles. Peak memory of a whole
+# process that reads and cuts it once (the benchmark program, its window and all), and of
+# ImageMagick doing the same.
+echo "Cutting a phone photo: peak memory, beside ImageMagick"
+for _ in $(seq "$repetitions"); do
+    QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy BENCH_DATA="$build/data" \
+        BENCH_JPEG="$pictures/phone.jpg" /usr/bin/time -v -o "$work/time.txt" \
+        "$build/bench/sdvigunki_bench" --benchmark_filter='^CutSkin/jpeg' \
+        --benchmark_min_time=0 >/dev/null
+    awk -F': ' '/Maximum resident set size/ { print $2 / 1024 }' "$work/time.txt"
+done | median | sed 's|^|process/PhoneMemory |' >>"$results"
+for _ in $(seq "$repetitions"); do
+    rm -rf "$work/magick" && mkdir "$work/magick"
+    /usr/bin/time -f "%e %M" -o "$work/time.txt" convert "$pictures/phone.jpg" \
+        -crop 6000x6000+999+0 +repage -crop 1500x1500 +repage -type TrueColor \
+        "BMP3:$work/magick/%d.bmp"
+    cat "$work/time.txt"
+done >"$work/magick.txt"
+awk '{ print $1 * 1000 }' "$work/magick.txt" | median |
+    sed 's|^|process/ImageMagickPhoneCut |' >>"$results"
+awk '{ print $2 / 1024 }' "$work/magick.txt" | median |
+    sed 's|^|process/ImageMagickPhoneMemory |' >>"$results"
+
 python3 - "$results" <<'EOF'
 import sys
 r = {}
@@ -144,6 +168,10 @@ rows = [
      r["CutSkin/read+cut"], "ms", magick / 2),
     ("Cut, OK only (picture already read)", "-", r["CutSkin/cut"], "ms", None),
     ("ImageMagick convert, same tiles", "-", magick, "ms", None),
+    ("Cut 8000 x 6000 JPEG (read + cut)", "-", r["CutSkin/jpeg read+cut"], "ms", None),
+    ("ImageMagick convert, same JPEG tiles", "-", r["process/ImageMagickPhoneCut"], "ms", None),
+    ("Peak memory, cutting the JPEG", "< 512 MB", r["process/PhoneMemory"], "MB", 512),
+    ("Peak memory, ImageMagick, same", "-", r["process/ImageMagickPhoneMemory"], "MB", None),
     ("Peak memory, session, default skin", "< 60 MB", r["process/PeakMemory/default"], "MB", 60),
     ("Peak memory, session, 1000 x 1000 skin", "-", r["process/PeakMemory/large"], "MB", None),
 ]

@@ -1,7 +1,5 @@
 #include "PictureControl.h"
 
-#include "PictureFile.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
@@ -12,11 +10,6 @@ void PictureControl::setMode(Mode mode)
 {
     DrawMode = mode;
     update();
-}
-
-void PictureControl::LoadFromFile(const QString &fileName)
-{
-    setPicture(ReadPicture(fileName));
 }
 
 void PictureControl::setPicture(const QImage &picture)

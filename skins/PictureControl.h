@@ -22,9 +22,6 @@ public:
     Mode mode() const { return DrawMode; }
     void setMode(Mode mode);
 
-    // Reads the file and shows it; when the file cannot be read the control keeps its picture.
-    void LoadFromFile(const QString &fileName);
-
     const QImage &picture() const { return Picture; }
     void setPicture(const QImage &picture);
     // For layouts, which hold embedded pictures as pixmaps.
