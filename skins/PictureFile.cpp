@@ -308,14 +308,12 @@ QImage ReadPicture(const QString &fileName, int limitMb)
     reader.setAutoDetectImageFormat(false);
     // Phone cameras store a portrait photo sideways with a note on how to turn it.
     reader.setAutoTransform(qstrcmp(format->Reader, "jpeg") == 0);
-    // Measured as the program holds pictures, at 32 bits a pixel or more, from the header alone.
+    // Measured from the header alone, at 32 bits a pixel as the program holds pictures. (Qt's
+    // readers can report a format from a broken header that is no format at all.)
     const QSize size = reader.size();
-    const int bitsPerPixel =
-        qMax(int(QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel()), 32);
-    if (size.isValid() && qint64(size.width()) * size.height() * bitsPerPixel / 8 > qint64(limitMb)
-                                                                                        << 20)
+    if (size.isValid() && qint64(size.width()) * size.height() * 4 > qint64(limitMb) << 20)
         throw EPlatformError(QStringLiteral("Picture %1 is too large").arg(fileName));
-    AllocationLimit limit(limitMb);
+    const AllocationLimit limit(limitMb);
     const QImage picture = reader.read();
     if (picture.isNull())
         throw invalid();

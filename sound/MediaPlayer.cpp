@@ -79,9 +79,10 @@ bool ChunksPresent(QFile &file)
     return true;
 }
 
-// The longest sound, in seconds: a tiny wave at 1 Hz would convert to gigabytes. A minute in the
-// output's format is about 5 MB.
+// The longest sound, in seconds, and the most memory its conversion for the output may take: a
+// tiny wave at 1 Hz would convert to gigabytes, a minute at a high rate to hundreds of megabytes.
 constexpr double LongestSound = 60;
+constexpr double LargestConversion = 32 << 20;
 
 } // namespace
 
@@ -135,10 +136,10 @@ void MediaPlayer::Open()
     }
     const double seconds =
         double(length) / (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels) / spec.freq;
-    if (seconds > LongestSound) {
+    if (seconds > LongestSound || double(length) * cvt.len_mult > LargestConversion) {
         SDL_FreeWAV(data);
         throw EPlatformError(
-            QStringLiteral("Sound file %1 is longer than 60 seconds").arg(FileName));
+            QStringLiteral("Sound file %1 is too long: over 60 seconds or 32 MB").arg(FileName));
     }
     // A wave may hold no samples at all, and then no data either.
     std::vector<std::uint8_t> sound(data, data + length);

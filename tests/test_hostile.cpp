@@ -242,7 +242,7 @@ private slots:
         slow[32] = 1; // 8 bits, mono
         slow[34] = 8;
         QTest::newRow("6000 samples at 1 Hz")
-            << slow << "Sound file FILE is longer than 60 seconds.";
+            << slow << "Sound file FILE is too long: over 60 seconds or 32 MB.";
     }
     void moveSound()
     {

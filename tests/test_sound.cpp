@@ -239,8 +239,9 @@ private slots:
         QCOMPARE(PlayFailure(player), QString());
     }
 
-    // A sound longer than a minute is refused before it is converted for the output: at 1 Hz a
-    // few kilobytes would convert to gigabytes. A minute exactly plays.
+    // A sound longer than a minute, or whose conversion for the output would take over 32 MB, is
+    // refused before it is converted: at 1 Hz a few kilobytes would convert to gigabytes. A
+    // minute exactly plays.
     void soundLength_data()
     {
         QTest::addColumn<int>("rate");
@@ -250,10 +251,12 @@ private slots:
         QTest::addColumn<bool>("refused");
         QTest::newRow("60 s at 8 kHz") << 8000 << 1 << 8 << 480000 << false;
         QTest::newRow("60 s and one sample at 8 kHz") << 8000 << 1 << 8 << 480001 << true;
-        QTest::newRow("60 s, 16-bit stereo") << 8000 << 2 << 16 << 480000 << false;
-        QTest::newRow("61 s, 16-bit stereo") << 8000 << 2 << 16 << 488000 << true;
+        QTest::newRow("60 s, 16-bit stereo") << 44100 << 2 << 16 << 2646000 << false;
+        QTest::newRow("61 s, 16-bit stereo") << 44100 << 2 << 16 << 2690100 << true;
         QTest::newRow("60 samples at 1 Hz") << 1 << 1 << 8 << 60 << false;
         QTest::newRow("6000 samples at 1 Hz") << 1 << 1 << 8 << 6000 << true;
+        QTest::newRow("10 s at 192 kHz, 16-bit stereo") << 192000 << 2 << 16 << 1920000 << false;
+        QTest::newRow("50 s at 192 kHz, 16-bit stereo") << 192000 << 2 << 16 << 9600000 << true;
     }
     void soundLength()
     {
@@ -273,7 +276,8 @@ private slots:
         } catch (const EPlatformError &e) {
             failure = e.text();
         }
-        QCOMPARE(failure, refused ? "Sound file " + file + " is longer than 60 seconds" : "");
+        QCOMPARE(failure,
+                 refused ? "Sound file " + file + " is too long: over 60 seconds or 32 MB" : "");
         QCOMPARE(PlayFailure(player), refused ? "No MCI device open" : "");
     }
 
