@@ -42,17 +42,6 @@ public:
         }
         return value;
     }
-    qint64 LittleEndian(int bytes)
-    {
-        qint64 value = 0;
-        for (int i = 0; i < bytes; ++i) {
-            const int byte = Next();
-            if (byte < 0)
-                return -1;
-            value |= qint64(byte) << (8 * i);
-        }
-        return value;
-    }
     // False when the file ends before.
     bool Skip(qint64 count)
     {
@@ -270,7 +259,7 @@ const PictureFormat *FormatOf(const QString &extension)
     return nullptr;
 }
 
-// Qt's limit on decoded pictures is process-wide; it is raised for one read only.
+// Qt's limit on decoded pictures is process-wide; it is set for one read only.
 class AllocationLimit
 {
 public:
