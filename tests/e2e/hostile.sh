@@ -9,31 +9,31 @@ cd "$start"
 cp -r skin "$work/skin.good"
 cp sound/shh.wav "$work/shh.good"
 
-# Prints the id of the failure report, a window with the game's title other than the main one,
-# waiting up to 30 s for it.
-wait_for_report() {
+# Prints the id of the failure report: a window with the game's title besides the main one.
+report_window() {
     local id
-    for _ in $(seq 300); do
-        for id in $(xdotool search --onlyvisible --name "^Сдвигунки\$" 2>/dev/null); do
-            eval "$(xdotool getwindowgeometry --shell "$id")"
-            [ "$WIDTH" -ne 281 ] && { echo "$id"; return 0; }
-        done
-        kill -0 "$game" 2>/dev/null || fail "$case: the program ended"
-        sleep 0.1
+    kill -0 "$game" 2>/dev/null || { echo "$case: the program ended"; return 1; }
+    for id in $(xdotool search --onlyvisible --name "^Сдвигунки\$" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$id")"
+        [ "$WIDTH" -ne 281 ] && { echo "$id"; return 0; }
     done
-    fail "$case: no failure was reported within 30 s"
+    echo "$case: no failure was reported"
+    return 1
 }
 
-# Answers the report with Enter and waits up to 30 s for it to go.
+# Checks that window $1 is gone.
+closed() {
+    ! xdotool search --onlyvisible --name "^Сдвигунки\$" | grep -qx "$1" ||
+        { echo "$case: the report stayed open"; return 1; }
+}
+
+# Waits for the failure report and answers it with Enter.
 answer_report() {
-    focus_window "$1"
+    local report why
+    report=$(eventually report_window) || fail "$report"
+    focus_window "$report"
     xdotool key Return
-    for _ in $(seq 300); do
-        xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
-        xdotool search --onlyvisible --name "^Сдвигунки\$" | grep -qx "$1" || return 0
-        sleep 0.1
-    done
-    fail "$case: the report stayed open"
+    why=$(eventually closed "$report") || fail "$why"
 }
 
 # The peak memory of the program so far, in MB.
@@ -62,13 +62,11 @@ for case in "tile pipe" "tile device" "sound pipe" "sound device" "1 Hz wave"; d
 
     "$program" &
     game=$!
-    report=$(wait_for_report)
-    answer_report "$report"
+    answer_report
     window=$(wait_for_window "Сдвигунки")
     focus_window "$window"
     xdotool key F2
-    report=$(wait_for_report)
-    answer_report "$report"
+    answer_report
     memory=$(peak_memory)
     [ "$memory" -lt 200 ] || fail "$case: the program took $memory MB"
     end_game
