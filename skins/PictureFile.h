@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QString>
 
-// How much memory, in MB, a decoded picture may take: a tile as much as Qt allows any picture by
-// default, so that a hostile header cannot exhaust memory; a picture to cut into a skin as much
-// as a 48-megapixel phone photo needs.
+// How much memory, in MB, a decoded picture may take: a tile as much as Qt 6.4 allows any picture
+// by default, so that a hostile header cannot exhaust memory; a picture to cut into a skin as
+// much as a 48-megapixel phone photo needs.
 constexpr int TileLimitMb = 128;
 constexpr int PhotoLimitMb = 512;
 

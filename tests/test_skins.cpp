@@ -352,8 +352,9 @@ private slots:
         const QString fileName = dir.filePath("p.png");
         // Under the limit the reader gets to the pixels and finds almost none.
         WriteBytes(fileName, PngClaiming(size.width(), size.height()));
+        const int processLimit = QImageReader::allocationLimit();
         QCOMPARE(ReadFailure(fileName, limitMb), QString(failure).replace("FILE", fileName));
-        QCOMPARE(QImageReader::allocationLimit(), TileLimitMb); // as it was
+        QCOMPARE(QImageReader::allocationLimit(), processLimit);
     }
 
     // A tile's decoded picture is reused only while its file is the same: one replaced on disk
