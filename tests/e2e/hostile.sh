@@ -12,19 +12,19 @@ cp sound/shh.wav "$work/shh.good"
 # Prints the id of the failure report: a window with the game's title besides the main one.
 report_window() {
     local id
-    kill -0 "$game" 2>/dev/null || { echo "$case: the program ended"; return 1; }
+    kill -0 "$game" 2>/dev/null || { echo "$fault: the program ended"; return 1; }
     for id in $(xdotool search --onlyvisible --name "^Сдвигунки\$" 2>/dev/null); do
         eval "$(xdotool getwindowgeometry --shell "$id")"
         [ "$WIDTH" -ne 281 ] && { echo "$id"; return 0; }
     done
-    echo "$case: no failure was reported"
+    echo "$fault: no failure was reported"
     return 1
 }
 
 # Checks that window $1 is gone.
 closed() {
     ! xdotool search --onlyvisible --name "^Сдвигунки\$" | grep -qx "$1" ||
-        { echo "$case: the report stayed open"; return 1; }
+        { echo "$fault: the report stayed open"; return 1; }
 }
 
 # Waits for the failure report and answers it with Enter.
@@ -48,11 +48,11 @@ slow_wave() {
     head -c 6000 /dev/zero | tr '\0' '\200'
 }
 
-for case in "tile pipe" "tile device" "sound pipe" "sound device" "1 Hz wave"; do
+for fault in "tile pipe" "tile device" "sound pipe" "sound device" "1 Hz wave"; do
     rm -rf skin sound/shh.wav
     cp -r "$work/skin.good" skin
     cp "$work/shh.good" sound/shh.wav
-    case $case in
+    case $fault in
     "tile pipe") rm skin/5.bmp && mkfifo skin/5.bmp ;;
     "tile device") ln -sf /dev/zero skin/5.bmp ;;
     "sound pipe") rm sound/shh.wav && mkfifo sound/shh.wav ;;
@@ -68,7 +68,7 @@ for case in "tile pipe" "tile device" "sound pipe" "sound device" "1 Hz wave"; d
     xdotool key F2
     answer_report
     memory=$(peak_memory)
-    [ "$memory" -lt 200 ] || fail "$case: the program took $memory MB"
+    [ "$memory" -lt 200 ] || fail "$fault: the program took $memory MB"
     end_game
 done
 echo "hostile: all checks passed"
