@@ -199,7 +199,7 @@ private slots:
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        const QString extension = fault.startsWith("JPEG") ? "jpg"
+        const QString extension = fault.startsWith("JPEG")  ? "jpg"
                                   : fault.startsWith("PNG") ? "png"
                                   : fault.startsWith("GIF") ? "gif"
                                                             : "bmp";
