@@ -39,7 +39,7 @@ constexpr qint64 MaxHiveSize = 16 * 1024 * 1024;
 
 // Names compare as the registry compares them: ASCII letters without regard to case, the rest
 // exactly.
-bool sameName(QStringView a, QStringView b)
+bool SameName(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
@@ -59,7 +59,7 @@ bool sameName(QStringView a, QStringView b)
 // many thousand values indexes them without a folded copy of each.
 struct IndexName {
     QString Name;
-    bool operator==(const IndexName &other) const { return sameName(Name, other.Name); }
+    bool operator==(const IndexName &other) const { return SameName(Name, other.Name); }
 };
 
 size_t qHash(const IndexName &key, size_t seed)
@@ -75,7 +75,7 @@ size_t qHash(const IndexName &key, size_t seed)
     return ::qHash(hash, seed);
 }
 
-struct TValue {
+struct HiveValue {
     QString Name; // empty for the key's default value
     quint32 Type;
     QByteArray Data;
@@ -88,7 +88,7 @@ struct TValue {
 // thousand values still reads in a moment.
 struct HiveKey {
     QString Name;
-    std::deque<TValue> Values = {};
+    std::deque<HiveValue> Values = {};
     std::vector<HiveKey> Subkeys = {};
     QHash<IndexName, std::size_t> ValueIndex = {};
     QHash<IndexName, std::size_t> SubkeyIndex = {};
@@ -101,44 +101,44 @@ namespace
 {
 
 // A line break in a name would end its line in the hive file.
-bool storableName(const QString &name)
+bool StorableName(const QString &name)
 {
     return !name.contains(u'\n') && !name.contains(u'\r');
 }
 
 // The full path of a key given relative to HKEY_LOCAL_MACHINE, or an empty list when the path
 // holds a name that cannot be a key's.
-QStringList keyNames(const QString &key)
+QStringList KeyNames(const QString &key)
 {
     const QStringList names = key.split(u'\\');
     for (const QString &name : names)
-        if (name.isEmpty() || !storableName(name))
+        if (name.isEmpty() || !StorableName(name))
             return {};
     return QStringList{RootName} + names;
 }
 
-HiveKey *findSubkey(HiveKey &key, const QString &name)
+HiveKey *FindSubkey(HiveKey &key, const QString &name)
 {
     const auto found = key.SubkeyIndex.constFind(IndexName{name});
     return found == key.SubkeyIndex.cend() ? nullptr : &key.Subkeys[*found];
 }
 
-HiveKey *findKey(HiveKey &root, const QStringList &names)
+HiveKey *FindKey(HiveKey &root, const QStringList &names)
 {
     HiveKey *key = &root;
     for (const QString &name : names) {
-        key = findSubkey(*key, name);
+        key = FindSubkey(*key, name);
         if (!key)
             return nullptr;
     }
     return key;
 }
 
-HiveKey &createKey(HiveKey &root, const QStringList &names)
+HiveKey &CreateKey(HiveKey &root, const QStringList &names)
 {
     HiveKey *key = &root;
     for (const QString &name : names) {
-        HiveKey *sub = findSubkey(*key, name);
+        HiveKey *sub = FindSubkey(*key, name);
         if (!sub) {
             key->SubkeyIndex.insert(IndexName{name}, key->Subkeys.size());
             key->Subkeys.push_back(HiveKey{name});
@@ -149,14 +149,14 @@ HiveKey &createKey(HiveKey &root, const QStringList &names)
     return *key;
 }
 
-bool removeKey(HiveKey &root, const QStringList &names)
+bool RemoveKey(HiveKey &root, const QStringList &names)
 {
-    HiveKey *parent = findKey(root, names.first(names.size() - 1));
+    HiveKey *parent = FindKey(root, names.first(names.size() - 1));
     if (!parent)
         return false;
     const auto found =
         std::find_if(parent->Subkeys.begin(), parent->Subkeys.end(),
-                     [&](const HiveKey &sub) { return sameName(sub.Name, names.last()); });
+                     [&](const HiveKey &sub) { return SameName(sub.Name, names.last()); });
     if (found == parent->Subkeys.end())
         return false;
     parent->Subkeys.erase(found);
@@ -169,19 +169,19 @@ bool removeKey(HiveKey &root, const QStringList &names)
 // The index of a key's values is built at its first look-up, so that reading a large hive costs
 // no index for the keys that are never used. A name given twice keeps the place of its first
 // line and the data of its last, and the lines above both.
-void indexValues(HiveKey &key)
+void IndexValues(HiveKey &key)
 {
     if (key.Indexed)
         return;
     key.Indexed = true;
-    std::deque<TValue> values;
-    for (TValue &value : key.Values) {
+    std::deque<HiveValue> values;
+    for (HiveValue &value : key.Values) {
         const auto found = key.ValueIndex.constFind(IndexName{value.Name});
         if (found == key.ValueIndex.cend()) {
             key.ValueIndex.insert(IndexName{value.Name}, values.size());
             values.push_back(std::move(value));
         } else {
-            TValue &old = values[*found];
+            HiveValue &old = values[*found];
             old.Type = value.Type;
             old.Data = std::move(value.Data);
             old.Before += value.Before;
@@ -190,17 +190,17 @@ void indexValues(HiveKey &key)
     key.Values = std::move(values);
 }
 
-TValue *findValue(HiveKey &key, const QString &name)
+HiveValue *FindValue(HiveKey &key, const QString &name)
 {
-    indexValues(key);
+    IndexValues(key);
     const auto found = key.ValueIndex.constFind(IndexName{name});
     return found == key.ValueIndex.cend() ? nullptr : &key.Values[*found];
 }
 
 // A value already there keeps its place, the case of its name and the lines above it.
-void setValue(HiveKey &key, const TValue &value)
+void SetValue(HiveKey &key, const HiveValue &value)
 {
-    if (TValue *old = findValue(key, value.Name)) {
+    if (HiveValue *old = FindValue(key, value.Name)) {
         old->Type = value.Type;
         old->Data = value.Data;
     } else {
@@ -211,7 +211,7 @@ void setValue(HiveKey &key, const TValue &value)
 
 // The file's text around its keys: the blank lines above the header and the comment and blank
 // lines after the last value.
-struct THive {
+struct HiveContent {
     HiveKey Root{QString()}; // above HKEY_LOCAL_MACHINE, the one root a hive holds
     QByteArray Leading;
     QByteArray Trailing;
@@ -220,7 +220,7 @@ struct THive {
 };
 
 // Shorter data reads as if padded with zero bytes.
-quint32 dwordOf(const QByteArray &data)
+quint32 DwordOf(const QByteArray &data)
 {
     quint32 number = 0;
     for (qsizetype i = 0; i < data.size() && i < 4; ++i)
@@ -228,7 +228,7 @@ quint32 dwordOf(const QByteArray &data)
     return number;
 }
 
-QByteArray dwordBytes(quint32 number)
+QByteArray DwordBytes(quint32 number)
 {
     QByteArray data(4, Qt::Uninitialized);
     for (int i = 0; i < 4; ++i)
@@ -236,7 +236,7 @@ QByteArray dwordBytes(quint32 number)
     return data;
 }
 
-int hexDigit(QChar c)
+int HexDigit(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
@@ -249,13 +249,13 @@ int hexDigit(QChar c)
 }
 
 // Bare hex digits only: no sign, no "0x", no spaces inside.
-bool parseHexNumber(QStringView text, int maxDigits, quint32 &number)
+bool ParseHexNumber(QStringView text, int maxDigits, quint32 &number)
 {
     if (text.isEmpty() || text.size() > maxDigits)
         return false;
     number = 0;
     for (QChar c : text) {
-        const int digit = hexDigit(c);
+        const int digit = HexDigit(c);
         if (digit < 0)
             return false;
         number = number * 16 + quint32(digit);
@@ -264,7 +264,7 @@ bool parseHexNumber(QStringView text, int maxDigits, quint32 &number)
 }
 
 // Reads a "..." string at pos, where only \\ and \" are escapes; pos ends past the closing quote.
-bool readQuoted(QStringView line, qsizetype &pos, QString &text)
+bool ReadQuoted(QStringView line, qsizetype &pos, QString &text)
 {
     if (pos >= line.size() || line[pos] != u'"')
         return false;
@@ -286,15 +286,15 @@ bool readQuoted(QStringView line, qsizetype &pos, QString &text)
     return false;
 }
 
-class THiveParser
+class HiveParser
 {
 public:
-    explicit THiveParser(const QByteArray &text) : Text(text) {}
+    explicit HiveParser(const QByteArray &text) : Text(text) {}
 
     // Fills hive from the text; returns the 1-based number of the first line that does not
     // parse, or 0 when all of them did. Comment and blank lines are kept with the value or
     // section below them, and those above the header or after the last value with the hive.
-    int Parse(THive &hive)
+    int Parse(HiveContent &hive)
     {
         bool headerSeen = false;
         HiveKey *section = nullptr;
@@ -362,9 +362,9 @@ private:
         if (!line.endsWith(u']') || line.count(u'\\') >= MaxKeyDepth)
             return nullptr;
         const QStringList names = line.sliced(1, line.size() - 2).split(u'\\');
-        if (!sameName(names.first(), RootName) || names.contains(QString()))
+        if (!SameName(names.first(), RootName) || names.contains(QString()))
             return nullptr;
-        HiveKey &key = createKey(root, names);
+        HiveKey &key = CreateKey(root, names);
         if (!key.Listed) {
             key.Listed = true;
             key.Before = std::exchange(Pending, {});
@@ -374,11 +374,11 @@ private:
 
     bool ParseValue(const QString &line, HiveKey &key)
     {
-        TValue value{QString(), 0, {}};
+        HiveValue value{QString(), 0, {}};
         qsizetype pos = 0;
         if (line.startsWith(u'@'))
             pos = 1;
-        else if (!readQuoted(line, pos, value.Name))
+        else if (!ReadQuoted(line, pos, value.Name))
             return false;
         if (pos == line.size() || line[pos] != u'=')
             return false;
@@ -386,7 +386,7 @@ private:
         if (data.startsWith(u'"')) {
             qsizetype end = 0;
             QString text;
-            if (!readQuoted(data, end, text) || end != data.size())
+            if (!ReadQuoted(data, end, text) || end != data.size())
                 return false;
             value.Type = RegSz;
             value.Data = text.toUtf8();
@@ -394,17 +394,17 @@ private:
             value.Data.squeeze(); // the conversion leaves room for three bytes a character
         } else if (data.startsWith(u"dword:", Qt::CaseInsensitive)) {
             quint32 number;
-            if (!parseHexNumber(data.sliced(6), 8, number))
+            if (!ParseHexNumber(data.sliced(6), 8, number))
                 return false;
             value.Type = RegDword;
-            value.Data = dwordBytes(number);
+            value.Data = DwordBytes(number);
         } else if (data.startsWith(u"hex:", Qt::CaseInsensitive)) {
             value.Type = RegBinary;
             if (!ReadBytes(data.sliced(4).toString(), value.Data))
                 return false;
         } else if (data.startsWith(u"hex(", Qt::CaseInsensitive)) {
             const qsizetype close = data.indexOf(u"):");
-            if (close < 0 || !parseHexNumber(data.sliced(4, close - 4), 8, value.Type) ||
+            if (close < 0 || !ParseHexNumber(data.sliced(4, close - 4), 8, value.Type) ||
                 !ReadBytes(data.sliced(close + 2).toString(), value.Data))
                 return false;
         } else {
@@ -430,7 +430,7 @@ private:
                 bytes.removeLast();
             for (const QString &byte : bytes) {
                 quint32 number;
-                if (!parseHexNumber(byte.trimmed(), 2, number))
+                if (!ParseHexNumber(byte.trimmed(), 2, number))
                     return false;
                 data += char(number);
             }
@@ -442,14 +442,14 @@ private:
     }
 };
 
-[[noreturn]] void throwDamaged(int line)
+[[noreturn]] void ThrowDamaged(int line)
 {
     throw EPlatformError(QStringLiteral("Settings file %1 is damaged at line %2")
                              .arg(TRegistry::HivePath())
                              .arg(line));
 }
 
-[[noreturn]] void throwTooLarge(const QString &path)
+[[noreturn]] void ThrowTooLarge(const QString &path)
 {
     throw EPlatformError(QStringLiteral("Settings file %1 is too large").arg(path));
 }
@@ -464,7 +464,7 @@ struct FileIdentity {
     bool operator==(const FileIdentity &) const = default;
 };
 
-FileIdentity identityOf(const struct stat &status)
+FileIdentity IdentityOf(const struct stat &status)
 {
     return {status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
             status.st_mtim.tv_nsec};
@@ -491,9 +491,9 @@ public:
         }
         if (status.st_size > MaxHiveSize) {
             Close();
-            throwTooLarge(path);
+            ThrowTooLarge(path);
         }
-        Identity = identityOf(status);
+        Identity = IdentityOf(status);
     }
     ~HiveFile() { Close(); }
     HiveFile(const HiveFile &) = delete;
@@ -504,16 +504,16 @@ public:
     FileIdentity Identity;
 
     // A missing or empty file is an empty hive, and so is one that cannot be read.
-    THive Parse()
+    HiveContent Parse()
     {
-        THive hive;
+        HiveContent hive;
         hive.Unreadable = Unreadable;
         QByteArray text;
         if (IsOpen() && !ReadAll(text))
             hive.Unreadable = true;
         if (text.startsWith("\xEF\xBB\xBF"))
             text.remove(0, 3);
-        hive.DamagedLine = THiveParser(text).Parse(hive);
+        hive.DamagedLine = HiveParser(text).Parse(hive);
         return hive;
     }
 
@@ -536,7 +536,7 @@ private:
         for (;;) {
             if (size == text.size()) {
                 if (size > MaxHiveSize)
-                    throwTooLarge(Path);
+                    ThrowTooLarge(Path);
                 text.resize(std::min<qsizetype>(size * 2 + 4096, MaxHiveSize + 1));
             }
             const ssize_t got = ::read(Fd, text.data() + size, std::size_t(text.size() - size));
@@ -560,30 +560,30 @@ private:
 struct HiveCache {
     QString Path;
     FileIdentity Identity;
-    std::shared_ptr<THive> Hive;
+    std::shared_ptr<HiveContent> Hive;
 };
 HiveCache Cache;
 
 // The hive as it is now, for an operation that only reads. An unreadable file has nothing to
 // read; writes refuse it instead, so they never replace what they could not see.
-std::shared_ptr<THive> currentHive()
+std::shared_ptr<HiveContent> CurrentHive()
 {
     const QString path = TRegistry::HivePath();
     HiveFile file(path);
-    std::shared_ptr<THive> hive;
+    std::shared_ptr<HiveContent> hive;
     if (file.IsOpen() && Cache.Hive && Cache.Path == path && Cache.Identity == file.Identity) {
         hive = Cache.Hive;
     } else {
-        hive = std::make_shared<THive>(file.Parse());
+        hive = std::make_shared<HiveContent>(file.Parse());
         if (file.IsOpen())
             Cache = {path, file.Identity, hive};
     }
     if (hive->DamagedLine)
-        throwDamaged(hive->DamagedLine);
+        ThrowDamaged(hive->DamagedLine);
     return hive;
 }
 
-QByteArray quoted(const QString &text)
+QByteArray Quoted(const QString &text)
 {
     QString escaped = text;
     escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
@@ -592,7 +592,7 @@ QByteArray quoted(const QString &text)
 
 // Whether the quoted form gives the data back byte for byte: UTF-8 without line breaks or zero
 // bytes, ended by exactly one zero byte.
-bool quotable(const QByteArray &data)
+bool Quotable(const QByteArray &data)
 {
     if (!data.endsWith('\0'))
         return false;
@@ -601,14 +601,14 @@ bool quotable(const QByteArray &data)
            QString::fromUtf8(text).toUtf8() == text;
 }
 
-QByteArray valueText(const TValue &value)
+QByteArray ValueText(const HiveValue &value)
 {
-    QByteArray line = value.Name.isEmpty() ? QByteArray("@=") : quoted(value.Name) + '=';
-    if (value.Type == RegSz && quotable(value.Data))
-        return line + quoted(QString::fromUtf8(value.Data.chopped(1))) + '\n';
+    QByteArray line = value.Name.isEmpty() ? QByteArray("@=") : Quoted(value.Name) + '=';
+    if (value.Type == RegSz && Quotable(value.Data))
+        return line + Quoted(QString::fromUtf8(value.Data.chopped(1))) + '\n';
     if (value.Type == RegDword && value.Data.size() == 4)
         return line +
-               "dword:" + QByteArray::number(dwordOf(value.Data), 16).rightJustified(8, '0') + '\n';
+               "dword:" + QByteArray::number(DwordOf(value.Data), 16).rightJustified(8, '0') + '\n';
     line += value.Type == RegBinary ? QByteArray("hex:")
                                     : "hex(" + QByteArray::number(value.Type, 16) + "):";
     QByteArray text;
@@ -628,25 +628,25 @@ QByteArray valueText(const TValue &value)
 
 // Keys that only lead to their subkeys need no section of their own unless the file gave them
 // one. A new section gets a blank line above it.
-void appendKey(QByteArray &text, HiveKey &key, const QString &path)
+void AppendKey(QByteArray &text, HiveKey &key, const QString &path)
 {
-    indexValues(key); // a name given twice is written once
+    IndexValues(key); // a name given twice is written once
     if (key.Listed || !key.Values.empty() || key.Subkeys.empty()) {
         text += key.Listed ? key.Before : QByteArray("\n");
         text += "[" + path.toUtf8() + "]\n";
-        for (const TValue &value : key.Values)
-            text += value.Before + valueText(value);
+        for (const HiveValue &value : key.Values)
+            text += value.Before + ValueText(value);
     }
     for (HiveKey &sub : key.Subkeys)
-        appendKey(text, sub, path + u'\\' + sub.Name);
+        AppendKey(text, sub, path + u'\\' + sub.Name);
 }
 
 // Saves the hive and keeps it as the parsed copy of the file it becomes.
-bool saveHive(const QString &path, THive hive)
+bool SaveHive(const QString &path, HiveContent hive)
 {
     QByteArray text = hive.Leading + "REGEDIT4\n";
     for (HiveKey &key : hive.Root.Subkeys)
-        appendKey(text, key, key.Name);
+        AppendKey(text, key, key.Name);
     text += hive.Trailing;
     QSaveFile file(path);
     // Flushed before the commit, which in Qt 6.4 overlooks a failure of its own final flush
@@ -655,7 +655,7 @@ bool saveHive(const QString &path, THive hive)
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() ||
         ::fstat(file.handle(), &status) != 0 || !file.commit())
         return false;
-    Cache = {path, identityOf(status), std::make_shared<THive>(std::move(hive))};
+    Cache = {path, IdentityOf(status), std::make_shared<HiveContent>(std::move(hive))};
     return true;
 }
 
@@ -692,7 +692,7 @@ private:
 
 // A writer killed in the middle of a save leaves its temporary file, named as QSaveFile names
 // them; with the lock held no other save is under way, so every such file is left over.
-void removeLeftovers(const QString &hivePath)
+void RemoveLeftovers(const QString &hivePath)
 {
     const QFileInfo hive(hivePath);
     const QDir folder = hive.dir();
@@ -703,33 +703,33 @@ void removeLeftovers(const QString &hivePath)
 
 // One read-modify-write of the hive as it is now, under the writers' lock: change reports
 // whether it made anything to save. Returns false when it did and the hive could not be saved.
-bool changeHive(const std::function<bool(HiveKey &)> &change)
+bool ChangeHive(const std::function<bool(HiveKey &)> &change)
 {
     const QString path = TRegistry::HivePath();
     const WriterLock lock(path);
     if (lock.Held())
-        removeLeftovers(path);
-    THive hive = HiveFile(path).Parse();
+        RemoveLeftovers(path);
+    HiveContent hive = HiveFile(path).Parse();
     if (hive.DamagedLine)
-        throwDamaged(hive.DamagedLine);
+        ThrowDamaged(hive.DamagedLine);
     if (!change(hive.Root))
         return true;
-    return lock.Held() && !hive.Unreadable && saveHive(path, std::move(hive));
+    return lock.Held() && !hive.Unreadable && SaveHive(path, std::move(hive));
 }
 
-HiveKey *openKeyIn(HiveKey &root, const QString &openPath)
+HiveKey *OpenKeyIn(HiveKey &root, const QString &openPath)
 {
-    return openPath.isEmpty() ? nullptr : findKey(root, keyNames(openPath));
+    return openPath.isEmpty() ? nullptr : FindKey(root, KeyNames(openPath));
 }
 
-const TValue *valueIn(HiveKey *key, const QString &name)
+const HiveValue *ValueIn(HiveKey *key, const QString &name)
 {
-    return key ? findValue(*key, name) : nullptr;
+    return key ? FindValue(*key, name) : nullptr;
 }
 
-QString readString(HiveKey *key, const QString &name)
+QString StringValue(HiveKey *key, const QString &name)
 {
-    const TValue *value = valueIn(key, name);
+    const HiveValue *value = ValueIn(key, name);
     if (!value || value->Data.isEmpty())
         return QString();
     if (value->Type != RegSz && value->Type != RegExpandSz)
@@ -738,26 +738,26 @@ QString readString(HiveKey *key, const QString &name)
     return QString::fromUtf8(end < 0 ? value->Data : value->Data.first(end));
 }
 
-int readInteger(HiveKey *key, const QString &name)
+int IntegerValue(HiveKey *key, const QString &name)
 {
-    const TValue *value = valueIn(key, name);
+    const HiveValue *value = ValueIn(key, name);
     if (!value || value->Data.size() > 4)
         throw EPlatformError(QStringLiteral("Failed to get data for '%1'").arg(name));
     if (value->Type != RegDword)
         throw EPlatformError(QStringLiteral("Invalid data type for '%1'").arg(name));
-    return int(dwordOf(value->Data));
+    return int(DwordOf(value->Data));
 }
 
-[[noreturn]] void throwNotSet(const QString &name)
+[[noreturn]] void ThrowNotSet(const QString &name)
 {
     throw EPlatformError(QStringLiteral("Failed to set data for '%1'").arg(name));
 }
 
-void writeValue(HiveKey *key, const TValue &value)
+void StoreValue(HiveKey *key, const HiveValue &value)
 {
-    if (!key || !storableName(value.Name))
-        throwNotSet(value.Name);
-    setValue(*key, value);
+    if (!key || !StorableName(value.Name))
+        ThrowNotSet(value.Name);
+    SetValue(*key, value);
 }
 
 } // namespace
@@ -765,14 +765,14 @@ void writeValue(HiveKey *key, const TValue &value)
 bool TRegistry::OpenKey(const QString &key, bool canCreate)
 {
     CloseKey();
-    const QStringList names = keyNames(key);
+    const QStringList names = KeyNames(key);
     if (names.isEmpty())
         return false;
     const bool opened =
-        findKey(currentHive()->Root, names) || (canCreate && changeHive([&](HiveKey &current) {
-                                                    if (findKey(current, names))
+        FindKey(CurrentHive()->Root, names) || (canCreate && ChangeHive([&](HiveKey &current) {
+                                                    if (FindKey(current, names))
                                                         return false;
-                                                    createKey(current, names);
+                                                    CreateKey(current, names);
                                                     return true;
                                                 }));
     if (opened)
@@ -787,20 +787,20 @@ void TRegistry::CloseKey()
 
 bool TRegistry::ValueExists(const QString &name) const
 {
-    const auto hive = currentHive();
-    return valueIn(openKeyIn(hive->Root, OpenPath), name) != nullptr;
+    const auto hive = CurrentHive();
+    return ValueIn(OpenKeyIn(hive->Root, OpenPath), name) != nullptr;
 }
 
 QString TRegistry::ReadString(const QString &name) const
 {
-    const auto hive = currentHive();
-    return readString(openKeyIn(hive->Root, OpenPath), name);
+    const auto hive = CurrentHive();
+    return StringValue(OpenKeyIn(hive->Root, OpenPath), name);
 }
 
 int TRegistry::ReadInteger(const QString &name) const
 {
-    const auto hive = currentHive();
-    return readInteger(openKeyIn(hive->Root, OpenPath), name);
+    const auto hive = CurrentHive();
+    return IntegerValue(OpenKeyIn(hive->Root, OpenPath), name);
 }
 
 void TRegistry::WriteString(const QString &name, const QString &value)
@@ -822,19 +822,19 @@ void TRegistry::Change(const std::function<void(RegistryChange &)> &change)
         return;
     }
     QString firstWritten;
-    const bool saved = changeHive([&](HiveKey &root) {
-        RegistryChange values(openKeyIn(root, OpenPath));
+    const bool saved = ChangeHive([&](HiveKey &root) {
+        RegistryChange values(OpenKeyIn(root, OpenPath));
         change(values);
         firstWritten = values.FirstWritten;
         return values.Written;
     });
     if (!saved)
-        throwNotSet(firstWritten);
+        ThrowNotSet(firstWritten);
 }
 
 bool TRegistry::DeleteKey(const QString &key)
 {
-    const QStringList names = keyNames(key);
+    const QStringList names = KeyNames(key);
     QString path;
     try {
         path = HivePath();
@@ -846,14 +846,14 @@ bool TRegistry::DeleteKey(const QString &key)
     const WriterLock lock(path);
     if (!lock.Held())
         return false;
-    removeLeftovers(path);
+    RemoveLeftovers(path);
     // A file that is no hive goes aside whole: nothing in it is lost and the next start seeds
     // afresh.
     const auto putAside = [&] {
         return std::rename(QFile::encodeName(path).constData(),
                            QFile::encodeName(path + ".damaged").constData()) == 0;
     };
-    THive hive;
+    HiveContent hive;
     try {
         hive = HiveFile(path).Parse();
     } catch (const EPlatformError &) {
@@ -861,7 +861,7 @@ bool TRegistry::DeleteKey(const QString &key)
     }
     if (hive.DamagedLine)
         return putAside();
-    return !hive.Unreadable && removeKey(hive.Root, names) && saveHive(path, std::move(hive));
+    return !hive.Unreadable && RemoveKey(hive.Root, names) && SaveHive(path, std::move(hive));
 }
 
 QString TRegistry::HivePath()
@@ -881,28 +881,28 @@ QString TRegistry::HivePath()
 
 bool RegistryChange::ValueExists(const QString &name) const
 {
-    return valueIn(Key, name) != nullptr;
+    return ValueIn(Key, name) != nullptr;
 }
 
 QString RegistryChange::ReadString(const QString &name) const
 {
-    return readString(Key, name);
+    return StringValue(Key, name);
 }
 
 int RegistryChange::ReadInteger(const QString &name) const
 {
-    return readInteger(Key, name);
+    return IntegerValue(Key, name);
 }
 
 void RegistryChange::WriteString(const QString &name, const QString &value)
 {
-    writeValue(Key, TValue{name, RegSz, value.toUtf8() + '\0'});
+    StoreValue(Key, HiveValue{name, RegSz, value.toUtf8() + '\0'});
     Wrote(name);
 }
 
 void RegistryChange::WriteInteger(const QString &name, int value)
 {
-    writeValue(Key, TValue{name, RegDword, dwordBytes(quint32(value))});
+    StoreValue(Key, HiveValue{name, RegDword, DwordBytes(quint32(value))});
     Wrote(name);
 }
 

@@ -21,7 +21,7 @@ const QColor Hollow(105, 68, 38);
 const QColor Ink(80, 40, 15);
 
 // One box-blur pass along rows (or columns) of a premultiplied image.
-void boxBlur(QImage &img, int radius, bool vertical)
+void BoxBlur(QImage &img, int radius, bool vertical)
 {
     const int w = img.width(), h = img.height();
     const int lines = vertical ? w : h, length = vertical ? h : w;
@@ -46,17 +46,17 @@ void boxBlur(QImage &img, int radius, bool vertical)
 }
 
 // Three box passes each way come close to a gaussian blur.
-QImage blurred(const QImage &img, int radius)
+QImage Blurred(const QImage &img, int radius)
 {
     QImage out = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int pass = 0; pass < 3; ++pass) {
-        boxBlur(out, radius, false);
-        boxBlur(out, radius, true);
+        BoxBlur(out, radius, false);
+        BoxBlur(out, radius, true);
     }
     return out;
 }
 
-QImage gameOver()
+QImage GameOver()
 {
     constexpr int Size = 280;
     QImage img(Size, Size, QImage::Format_RGB32);
@@ -79,14 +79,14 @@ QImage gameOver()
         t.drawText(QRect(0, 140, Size, 116), Qt::AlignCenter, "OVER");
     }
     // A wide halo under softly blurred letters gives the glow.
-    const QImage halo = blurred(letters, 9);
+    const QImage halo = Blurred(letters, 9);
     p.drawImage(0, 0, halo);
     p.drawImage(0, 0, halo);
-    p.drawImage(0, 0, blurred(letters, 2));
+    p.drawImage(0, 0, Blurred(letters, 2));
     return img;
 }
 
-QImage icon()
+QImage Icon()
 {
     constexpr int Size = 256;
     constexpr int Margin = 8, Gap = 8, Cell = (Size - 2 * Margin - 4 * Gap) / 3;
@@ -125,7 +125,7 @@ QImage icon()
     return img;
 }
 
-bool save(const QImage &img, const QString &folder, const QString &name)
+bool Save(const QImage &img, const QString &folder, const QString &name)
 {
     const QString path = QDir(folder).filePath(name);
     if (img.save(path))
@@ -152,11 +152,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "make_resources: cannot create %s\n", argv[1]);
         return 1;
     }
-    bool ok = save(gameOver(), folder, "gameover.png");
-    const QImage big = icon();
-    ok = ok && save(big, folder, "icon.png");
+    bool ok = Save(GameOver(), folder, "gameover.png");
+    const QImage big = Icon();
+    ok = ok && Save(big, folder, "icon.png");
     for (int size : {16, 32, 48, 64, 128})
-        ok = ok && save(big.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+        ok = ok && Save(big.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation),
                         folder, QString("icon-%1.png").arg(size));
     return ok ? 0 : 1;
 }

@@ -20,7 +20,7 @@ constexpr int Size = 138;
 constexpr int Bevel = 9;
 
 // Faint wavy grain lines across a plank of the given colours.
-void paintWood(QPainter &p, const QRect &r, QColor light, QColor dark)
+void PaintWood(QPainter &p, const QRect &r, QColor light, QColor dark)
 {
     QLinearGradient g(r.topLeft(), r.bottomRight());
     g.setColorAt(0, light);
@@ -44,7 +44,7 @@ void paintWood(QPainter &p, const QRect &r, QColor light, QColor dark)
 }
 
 // Light top-left and dark bottom-right edges; swapped when the tile is sunk in.
-void paintBevel(QPainter &p, QColor light, QColor dark)
+void PaintBevel(QPainter &p, QColor light, QColor dark)
 {
     const QPolygon topLeft({{0, 0},
                             {Size, 0},
@@ -69,14 +69,14 @@ void paintBevel(QPainter &p, QColor light, QColor dark)
 }
 
 // A tile of side pixels, drawn on the Size x Size grid and scaled.
-QImage numberTile(int n, int side)
+QImage NumberTile(int n, int side)
 {
     QImage img(side, side, QImage::Format_RGB32);
     QPainter p(&img);
     p.scale(side / double(Size), side / double(Size));
     const QRect r(0, 0, Size, Size);
-    paintWood(p, r, QColor(240, 204, 150), QColor(212, 160, 98));
-    paintBevel(p, QColor(252, 230, 190, 220), QColor(150, 100, 50, 220));
+    PaintWood(p, r, QColor(240, 204, 150), QColor(212, 160, 98));
+    PaintBevel(p, QColor(252, 230, 190, 220), QColor(150, 100, 50, 220));
 
     QFont font("DejaVu Sans");
     font.setBold(true);
@@ -92,13 +92,13 @@ QImage numberTile(int n, int side)
     return img;
 }
 
-QImage blankTile(int side)
+QImage BlankTile(int side)
 {
     QImage img(side, side, QImage::Format_RGB32);
     QPainter p(&img);
     p.scale(side / double(Size), side / double(Size));
-    paintWood(p, QRect(0, 0, Size, Size), QColor(120, 80, 45), QColor(95, 60, 32));
-    paintBevel(p, QColor(70, 42, 20, 220), QColor(150, 110, 70, 200));
+    PaintWood(p, QRect(0, 0, Size, Size), QColor(120, 80, 45), QColor(95, 60, 32));
+    PaintBevel(p, QColor(70, 42, 20, 220), QColor(150, 110, 70, 200));
     return img;
 }
 
@@ -122,7 +122,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     for (int n = 1; n <= 16; ++n) {
-        const QImage tile = n == 16 ? blankTile(side) : numberTile(n, side);
+        const QImage tile = n == 16 ? BlankTile(side) : NumberTile(n, side);
         const QString path = QDir(folder).filePath(QString("%1.bmp").arg(n));
         // RGB888 keeps the file 24 bits per pixel.
         if (!tile.convertToFormat(QImage::Format_RGB888).save(path, "BMP")) {
