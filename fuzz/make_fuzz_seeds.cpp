@@ -1,5 +1,7 @@
 // Writes the seed corpora of the fuzz targets into the folder given: valid files of each kind
 // and a few broken ones, in hive/, picture/ and wave/.
+#include "WaveFile.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -42,24 +44,7 @@ QByteArray Wave(int rate, int channels, int bits, int format = 1, int samples = 
     QByteArray data(samples * channels * bits / 8, '\0');
     for (int i = 0; i < data.size(); ++i)
         data[i] = char(i * 37);
-    QByteArray wave;
-    const auto put = [&wave](quint32 value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wave.append(char(value >> (8 * i)));
-    };
-    wave.append("RIFF");
-    put(36 + data.size(), 4);
-    wave.append("WAVEfmt ");
-    put(16, 4);
-    put(format, 2);
-    put(channels, 2);
-    put(rate, 4);
-    put(rate * channels * bits / 8, 4);
-    put(channels * bits / 8, 2);
-    put(bits, 2);
-    wave.append("data");
-    put(data.size(), 4);
-    return wave + data;
+    return WaveFile(data, WaveFormat(rate, channels, bits, format));
 }
 
 } // namespace

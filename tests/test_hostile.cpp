@@ -6,6 +6,7 @@
 #include "MainForm.h"
 #include "PictureControl.h"
 #include "TestPictures.h"
+#include "WaveFile.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -121,25 +122,11 @@ void AddBitmapFaults(bool tiles)
 QByteArray Wave(quint32 riffSize, quint32 fmtSize, quint16 format, quint32 dataSize,
                 int samples = 4410)
 {
-    QByteArray wave;
-    const auto put = [&wave](quint32 value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wave.append(char(value >> (8 * i)));
-    };
-    wave.append("RIFF");
-    put(riffSize, 4);
-    wave.append("WAVEfmt ");
-    put(fmtSize, 4);
-    put(format, 2);
-    put(1, 2);
-    put(44100, 4);
-    put(88200, 4);
-    put(2, 2);
-    put(16, 2);
-    wave.append("data");
-    put(dataSize, 4);
-    wave.append(QByteArray(samples * 2, '\x10'));
-    return wave;
+    WaveFormat header(44100, 1, 16, format);
+    header.RiffSize = riffSize;
+    header.FmtSize = fmtSize;
+    header.DataSize = dataSize;
+    return WaveFile(QByteArray(samples * 2, '\x10'), header);
 }
 
 // F2 through the window, as a player presses it.

@@ -6,6 +6,7 @@
 #include "MainForm.h"
 #include "PictureControl.h"
 #include "PlatformError.h"
+#include "WaveFile.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
@@ -36,27 +37,9 @@ QByteArray Pattern(quint32 seed, double seconds)
 void WriteWave(const QString &file, const QByteArray &data, int rate = Rate, int channels = 1,
                int bits = 16)
 {
-    QByteArray wave;
-    const auto put = [&wave](quint32 value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wave.append(char(value >> (8 * i)));
-    };
-    wave.append("RIFF");
-    put(36 + data.size(), 4);
-    wave.append("WAVEfmt ");
-    put(16, 4);
-    put(1, 2); // PCM
-    put(channels, 2);
-    put(rate, 4);
-    put(rate * channels * bits / 8, 4);
-    put(channels * bits / 8, 2);
-    put(bits, 2);
-    wave.append("data");
-    put(data.size(), 4);
-    wave.append(data);
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(wave);
+    out.write(WaveFile(data, WaveFormat(rate, channels, bits)));
 }
 
 // The start folder's sounds are replaced by test patterns.

@@ -2,6 +2,8 @@
 // shh.wav, the fanfare truba.wav and the record jingle finish.wav.
 // Usage: make_sounds FOLDER
 
+#include "WaveFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -138,34 +140,14 @@ bool WriteWave(const std::filesystem::path &file, Samples samples, double peak)
     double highest = 0;
     for (double s : samples)
         highest = std::max(highest, std::abs(s));
-    std::vector<std::int16_t> pcm;
-    for (double s : samples)
-        pcm.push_back(std::int16_t(std::lround(s / highest * peak * 32767)));
-
-    const auto put32 = [](std::ofstream &out, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.put(char(v >> (8 * i) & 0xff));
-    };
-    const auto put16 = [](std::ofstream &out, std::uint16_t v) {
-        out.put(char(v & 0xff));
-        out.put(char(v >> 8));
-    };
-    const std::uint32_t dataBytes = std::uint32_t(pcm.size() * 2);
+    QByteArray pcm;
+    for (double s : samples) {
+        const auto sample = std::int16_t(std::lround(s / highest * peak * 32767));
+        pcm.append(char(sample & 0xff)).append(char(sample >> 8 & 0xff));
+    }
+    const QByteArray wave = WaveFile(pcm, WaveFormat(Rate));
     std::ofstream out(file, std::ios::binary);
-    out.write("RIFF", 4);
-    put32(out, 36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    put32(out, 16);
-    put16(out, 1); // PCM
-    put16(out, 1); // mono
-    put32(out, Rate);
-    put32(out, Rate * 2);
-    put16(out, 2);
-    put16(out, 16);
-    out.write("data", 4);
-    put32(out, dataBytes);
-    for (std::int16_t s : pcm)
-        put16(out, std::uint16_t(s));
+    out.write(wave.constData(), wave.size());
     return bool(out);
 }
 
