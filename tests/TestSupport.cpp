@@ -23,7 +23,17 @@ StartFolder::StartFolder() : OldCurrent(QDir::currentPath())
 
 StartFolder::~StartFolder()
 {
+    Game.reset();
     QDir::setCurrent(OldCurrent);
+}
+
+TForm1 &StartFolder::ShowGame()
+{
+    Game = std::make_unique<TForm1>();
+    Game->show();
+    if (!QTest::qWaitForWindowActive(Game.get()))
+        QTest::qFail("the main window never became active", __FILE__, __LINE__);
+    return *Game;
 }
 
 QString StartFolder::hivePath() const

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QPushButton;
 class TCreatSkin;
@@ -107,6 +108,7 @@ private:
 
 // A start directory with a skin of sixteen plain colours in skin/, the built sounds in sound/ and
 // a settings folder of its own; the current directory is the start directory while it lives.
+// It is also the fixture of most tests: ShowGame gives the main window started in it.
 class StartFolder
 {
 public:
@@ -125,8 +127,13 @@ public:
     void ForbidRecords() const;
     QByteArray ReadHive() const;
 
+    // The main window as a player finds it after start-up here: made, shown and active. It is
+    // closed when the folder goes.
+    TForm1 &ShowGame();
+
 private:
     QTemporaryDir Start;
     QTemporaryDir Config;
     QString OldCurrent;
+    std::unique_ptr<TForm1> Game;
 };

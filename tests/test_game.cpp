@@ -126,9 +126,7 @@ private slots:
     {
         QFETCH(int, missingTile);
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         PlaceBlank(form, 7);
         const auto board = form.Board;
         QVERIFY(QFile::remove(start.path() + "/skin/" + QString::number(missingTile) + ".bmp"));
@@ -199,9 +197,7 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(int, blankAfter);
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         PlaceBlank(form, 6);
         QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(form.EmptyCell, 6); // no game yet
@@ -216,9 +212,7 @@ private slots:
     void autoRepeat()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         PlaceBlank(form, 1);
         form.GameActive = 1;
         for (int press = 0; press < 5; ++press) {
@@ -234,9 +228,7 @@ private slots:
     void keysInOtherWindows()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         PlaceBlank(form, 6);
         form.GameActive = 1;
 
@@ -264,9 +256,7 @@ private slots:
     void noMovesWhileAMenuIsOpen()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         PlaceBlank(form, 6);
         form.GameActive = 1;
         QMenu *menu = form.menuBar()->actions()[0]->menu();
@@ -282,9 +272,7 @@ private slots:
     void noMovesInAMessageBox()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         PlaceBlank(form, 6);
         form.GameActive = 1;
         ModalAnswers<QMessageBox> boxes([](QMessageBox *box) {
@@ -299,9 +287,7 @@ private slots:
     void newGame()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QList<std::array<quint8, 17>> boards;
         for (int game = 0; game < 20; ++game) {
             // Mid-game and after a solve alike, F2 starts afresh.
@@ -339,9 +325,7 @@ private slots:
     void newGameWithAMissingTile()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         Action(form, "N2")->trigger();
         const auto board = form.Board;
         const qint32 count = form.MoveCount;
@@ -377,9 +361,7 @@ private slots:
     void clockTicks()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         Action(form, "N2")->trigger();
         QCOMPARE(StatusText(form), QString());
         PlaceBlank(form, 6);
@@ -395,9 +377,7 @@ private slots:
     {
         StartFolder start;
         start.ForbidRecords();
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         Action(form, "N2")->trigger();
         Timer(form)->stop(); // solved before any tick
         QTRY_VERIFY_WITH_TIMEOUT(form.StartTime.elapsed() >= 1000, 30'000);

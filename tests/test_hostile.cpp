@@ -157,9 +157,7 @@ private slots:
         PlaceFault(tile, fault, BrokenPicture(fault));
 
         MessageBoxes boxes;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QCOMPARE(boxes.texts(), QStringList{QString(message).replace("FILE", tile)});
         QVERIFY(form.Cell(16)->picture().isNull());
 
@@ -183,9 +181,7 @@ private slots:
         QFETCH(QByteArray, fault);
         QFETCH(QString, message);
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         const QString extension = fault.startsWith("JPEG")  ? "jpg"
                                   : fault.startsWith("PNG") ? "png"
                                   : fault.startsWith("GIF") ? "gif"
@@ -245,9 +241,7 @@ private slots:
         message.replace("FILE", sound);
 
         MessageBoxes boxes;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         NewGame(form);
         QCOMPARE(boxes.texts(), QStringList({message, message}));
         QCOMPARE(form.GameActive, 0);
@@ -301,9 +295,7 @@ private slots:
         start.WriteHive(hive);
 
         MessageBoxes boxes;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QCOMPARE(boxes.texts(),
                  QStringList{QStringLiteral("Settings file %1 is damaged at line %2.")
                                  .arg(start.hivePath())

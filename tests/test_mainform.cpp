@@ -268,9 +268,7 @@ private slots:
         message.replace("HIVE", hive);
 
         MessageBoxes boxes;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QCOMPARE(boxes.texts(), QStringList{message});
         QCOMPARE(form.SoundDir, start.path() + "/sound/");
         VerifySolvedBoard(form);
@@ -338,9 +336,7 @@ private slots:
     {
         QFETCH(QString, command);
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         if (command == "F10")
             QTest::keyClick(form.windowHandle(), Qt::Key_F10);
         else

@@ -128,9 +128,7 @@ private slots:
         QFETCH(int, moves);
         QFETCH(Table, after);
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         ModalAnswers<TForm6> names(Type("Ann"));
         SolveIn(form, moves);
         QCOMPARE(names.Count, after == Defaults ? 0 : 1);
@@ -141,9 +139,7 @@ private slots:
     void negativeStoredCount()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         StoreTable({{"Cheat", -1}, {"", 50}, {"", 75}});
         ModalAnswers<TForm6> names(Type("Ann"));
         SolveIn(form, 1);
@@ -161,9 +157,7 @@ private slots:
     {
         QFETCH(QString, name);
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         {
             ModalAnswers<TForm6> names(Type(name));
             SolveIn(form, 12);
@@ -189,9 +183,7 @@ private slots:
     void tableWindowReadsAfresh()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QStringList seen;
         ModalAnswers<TForm5> table([&](TForm5 *window) {
             QTRY_VERIFY(TableRead(window));
@@ -210,9 +202,7 @@ private slots:
     void tableWindowWithABadCount()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         {
             TRegistry Reg;
             Reg.OpenKey(SettingsKey, false);
@@ -254,9 +244,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, namesAsked);
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         if (fault == "missing")
             start.WriteHive(start.ReadHive().replace("\"Pos2Xod\"=dword:00000032\n", ""));
         if (fault == "string")
@@ -333,9 +321,7 @@ private slots:
     void moveFailureBehindAModalWindow()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         form.Board = {0, 1, 2, 3, 4, 5, 16, 7, 8, 9, 10, 11, 12, 13, 14, 15, 6};
         form.EmptyCell = 6;
         form.ShowBoard();

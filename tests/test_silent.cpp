@@ -19,9 +19,7 @@ private slots:
         StartFolder start;
         start.ForbidRecords();
         MessageBoxes boxes;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         QCOMPARE(form.GameActive, 1);
 

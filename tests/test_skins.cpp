@@ -447,9 +447,7 @@ private slots:
     void skinFolderWindowLayout()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         WithSkinFolderWindow(form, [&](TForm4 &window) {
             QCOMPARE(window.windowTitle(), QStringLiteral("Путь расположения шкуры"));
             QVERIFY(window.isModal());
@@ -526,9 +524,7 @@ private slots:
         QCOMPARE(mkfifo(QFile::encodeName(start.path() + "/pipe5/5.bmp").constData(), 0600), 0);
         typed.replace("START", start.path());
 
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         const QByteArray stored = StoredSkinPath(start);
         MessageBoxes boxes;
         bool open = false;
@@ -582,9 +578,7 @@ private slots:
         file.write(seven);
         file.close();
 
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         const auto board = form.Board;
         const QByteArray hive = start.ReadHive();
@@ -612,9 +606,7 @@ private slots:
     void errorLabelKeepsTheLastMessage()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText(start.path() + "/nothere/");
             QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
@@ -633,9 +625,7 @@ private slots:
     {
         StartFolder start;
         WriteOtherSkin(start.path() + "/other");
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         QTest::keyClick(form.windowHandle(),
                         form.EmptyCell % 4 == 0 ? Qt::Key_Right : Qt::Key_Left);
@@ -675,9 +665,7 @@ private slots:
         QFETCH(bool, escape);
         StartFolder start;
         WriteOtherSkin(start.path() + "/other");
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         const QByteArray hive = start.ReadHive();
         bool closed = false;
         WithSkinFolderWindow(form, [&](TForm4 &window) {
@@ -699,9 +687,7 @@ private slots:
     void activationRefillsTheField()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText("typed");
             QWidget own(&window, Qt::Window);
@@ -720,9 +706,7 @@ private slots:
     void activationFailure()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
                         "\"SkinPath\"=dword:00000001\n");
         MessageBoxes boxes;
@@ -743,9 +727,7 @@ private slots:
     void keysMoveTilesFromTheWindow()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         const int blank = form.EmptyCell;
         const Qt::Key key = blank % 4 == 0 ? Qt::Key_Right : Qt::Key_Left;
@@ -762,9 +744,7 @@ private slots:
     void creationWindowLayout()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         TCreatSkin *window = OpenCreationWindow(form);
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -815,9 +795,7 @@ private slots:
         StartFolder start;
         const QString pictureFile = start.path() + "/where.bmp";
         QVERIFY(WherePicture(size.width(), size.height()).save(pictureFile, "BMP"));
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         MessageBoxes boxes;
         QPointer<TCreatSkin> window = OpenCreationWindow(form);
         ChooseFile(window, pictureFile);
@@ -909,9 +887,7 @@ private slots:
     void transparentPicture()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QImage picture(40, 40, QImage::Format_ARGB32);
         picture.fill(qRgba(255, 0, 0, 0)); // see-through, red underneath
         for (int y = 0; y < 40; ++y)
@@ -942,9 +918,7 @@ private slots:
     void sidewaysPhoto()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QImage stored(400, 200, QImage::Format_RGB32);
         stored.fill(Qt::blue);
         for (int y = 0; y < 200; ++y)
@@ -972,9 +946,7 @@ private slots:
         const QString photo = start.path() + "/photo.jpg";
         QCOMPARE(QProcess::execute(MAKE_PHOTO, {photo, "8000", "6000"}), 0);
         QCOMPARE(ReadFailure(photo), "Picture " + photo + " is too large");
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         MessageBoxes boxes;
         TCreatSkin *window = OpenCreationWindow(form);
         ChooseFile(window, photo);
@@ -999,9 +971,7 @@ private slots:
     void fullDiskRemake()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         const QString pictureFile = start.path() + "/p.bmp";
         QImage picture(40, 40, QImage::Format_RGB32);
         picture.fill(Qt::red);
@@ -1075,9 +1045,7 @@ private slots:
     void folderNamesAndSeveralWindows()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QVERIFY(QDir().mkpath(start.path() + "/a"));
         QVERIFY(QDir().mkpath(start.path() + "/b"));
         QImage red(80, 80, QImage::Format_RGB32);
@@ -1115,9 +1083,7 @@ private slots:
     void cancellingTheFileDialog()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QPointer<TCreatSkin> window = OpenCreationWindow(form);
         ChooseFile(window, "");
         ReleaseClosedWindows();
@@ -1145,9 +1111,7 @@ private slots:
     void unreadablePictures()
     {
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QFile bad(start.path() + "/bad.bmp");
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a picture");
@@ -1213,9 +1177,7 @@ private slots:
         QFETCH(bool, removeSkinFolder);
         QFETCH(QString, message);
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QImage picture(size, QImage::Format_RGB32);
         picture.fill(Qt::green);
         QVERIFY(picture.save(start.path() + "/p.bmp", "BMP"));
@@ -1242,9 +1204,7 @@ private slots:
     {
         QFETCH(bool, escape);
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QImage picture(40, 40, QImage::Format_RGB32);
         picture.fill(Qt::green);
         QVERIFY(picture.save(start.path() + "/p.bmp", "BMP"));
@@ -1268,9 +1228,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(WherePicture(200, 200).save(start.path() + "/where.bmp", "BMP"));
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         TCreatSkin *window = OpenCreationWindow(form);
         ChooseFile(window, start.path() + "/where.bmp");
         QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);

@@ -141,9 +141,7 @@ private slots:
         StartFolder start;
         const QByteArray shh = Install(start, "shh.wav", 1, 0.6);
         Heard heard;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         QCOMPARE(Starts(heard.After(0.3), shh), 0);
 
         PlaceBlank(form, 6);
@@ -166,9 +164,7 @@ private slots:
     {
         StartFolder start;
         const QByteArray shh = Install(start, "shh.wav", 2, 0.2);
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         Heard heard;
         Press(form, Qt::Key_F2);
         QCOMPARE(form.GameActive, 1);
@@ -185,9 +181,7 @@ private slots:
         start.ForbidRecords();
         const QByteArray shh = Install(start, "shh.wav", 3, 0.5);
         const QByteArray truba = Install(start, "truba.wav", 4, 1.0);
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         Press(form, Qt::Key_F2);
         Heard().After(0.7); // the shuffle's sound ends
         PlaceBlank(form, 15);
@@ -271,9 +265,7 @@ private slots:
         StartFolder start;
         const QByteArray truba = Install(start, "truba.wav", 8, 1.0);
         const QByteArray finish = Install(start, "finish.wav", 9, 1.0);
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         Press(form, Qt::Key_F2);
         Heard().After(0.7);
         PlaceBlank(form, 15);
@@ -300,9 +292,7 @@ private slots:
         const QByteArray shh = Install(start, "shh.wav", 5, 0.4);
         const QByteArray truba = Install(start, "truba.wav", 6, 0.3);
         {
-            TForm1 form;
-            form.show();
-            QVERIFY(QTest::qWaitForWindowActive(&form));
+            TForm1 &form = start.ShowGame();
             const QByteArray hive = start.ReadHive();
             QCOMPARE(MuteCaption(form), QStringLiteral("Выключить звук"));
             Press(form, Qt::Key_F2);
@@ -402,9 +392,7 @@ private slots:
         StartFolder start;
         const QByteArray shh = Install(start, "shh.wav", 7, 0.5);
         QVERIFY(QFile::remove(start.path() + "/sound/truba.wav"));
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         if (muted)
             Press(form, Qt::Key_F3);
         Press(form, Qt::Key_F2);
