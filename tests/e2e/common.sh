@@ -96,6 +96,28 @@ move_a_tile() {
     echo "${expected[*]} "
 }
 
+# The settings file, and a function that stores a record table in it: the names and counts of
+# places 1 to 3, as $1 $2 $3 $4 $5 $6.
+hive="$XDG_CONFIG_HOME/sdvigunki/registry.reg"
+write_record_table() {
+    mkdir -p "$(dirname "$hive")"
+    {
+        printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n'
+        printf '"Pos1Name"="%s"\n"Pos1Xod"=dword:%08x\n' "$1" "$2"
+        printf '"Pos2Name"="%s"\n"Pos2Xod"=dword:%08x\n' "$3" "$4"
+        printf '"Pos3Name"="%s"\n"Pos3Xod"=dword:%08x\n' "$5" "$6"
+    } >"$hive"
+}
+
+# Checks that the win picture, purple, shows where the grid was.
+win_picture_shown() {
+    local r g b
+    screenshot "$window" "$work/win.png"
+    IFS=, read -r r g b <<<"$(pixel "$work/win.png" 10 $((menu + 10)))"
+    [ "$r" -gt "$g" ] && [ "$b" -gt "$g" ] ||
+        { echo "no win picture: the top-left corner is $r,$g,$b"; return 1; }
+}
+
 # Closes window $1 as its close box does. CTest names the tool that sends the message.
 close_window() {
     "${CLOSE_WINDOW:?the path of the close_window tool}" "$1"

@@ -3,19 +3,7 @@
 # the blank, and the game is solved, which shows the win picture in place of the grid and enters
 # the record table: the name typed takes the first place and the old places move down.
 source "$(dirname "$0")/common.sh"
-mkdir -p "$XDG_CONFIG_HOME/sdvigunki"
-hive="$XDG_CONFIG_HOME/sdvigunki/registry.reg"
-cat >"$hive" <<'HIVE'
-REGEDIT4
-
-[HKEY_LOCAL_MACHINE\Software\Brelkon]
-"Pos1Name"="Bob"
-"Pos1Xod"=dword:000003e8
-"Pos2Name"="Eve"
-"Pos2Xod"=dword:000007d0
-"Pos3Name"="Max"
-"Pos3Xod"=dword:00000bb8
-HIVE
+write_record_table Bob 1000 Eve 2000 Max 3000
 start_game
 
 xdotool key F2
@@ -29,12 +17,6 @@ xdotool key --delay 15 $keys
 
 # The win picture is purple where the grid was.
 name_window=$(wait_for_window "Введите имя")
-win_picture_shown() {
-    local r g b
-    screenshot "$window" "$work/win.png"
-    IFS=, read -r r g b <<<"$(pixel "$work/win.png" 10 $((menu + 10)))"
-    [ "$r" -gt "$g" ] && [ "$b" -gt "$g" ] || { echo "no win picture: the top-left corner is $r,$g,$b"; return 1; }
-}
 why=$(eventually win_picture_shown) || fail "$why"
 
 focus_window "$name_window"

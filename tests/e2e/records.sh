@@ -4,19 +4,7 @@
 # Each result is placed in the table as it is when its name is given, so Bob's better record
 # stays and Ann's worse one, no longer good enough, writes nothing (on a tie Ann takes the place).
 source "$(dirname "$0")/common.sh"
-mkdir -p "$XDG_CONFIG_HOME/sdvigunki"
-hive="$XDG_CONFIG_HOME/sdvigunki/registry.reg"
-cat >"$hive" <<'HIVE'
-REGEDIT4
-
-[HKEY_LOCAL_MACHINE\Software\Brelkon]
-"Pos1Name"="A"
-"Pos1Xod"=dword:00000001
-"Pos2Name"="B"
-"Pos2Xod"=dword:00000002
-"Pos3Name"="C"
-"Pos3Xod"=dword:000186a0
-HIVE
+write_record_table A 1 B 2 C 100000
 
 # Prints the id of a visible window titled $1 other than $2, waiting up to 30 s for it.
 other_window() {

@@ -4,7 +4,6 @@
 # solved, and the pipe is left as it was.
 source "$(dirname "$0")/common.sh"
 mkdir -p "$XDG_CONFIG_HOME/sdvigunki"
-hive="$XDG_CONFIG_HOME/sdvigunki/registry.reg"
 mkfifo "$hive"
 
 # Prints the id of the visible window titled "Сдвигунки" whose width is (with $1 = "main") or is
@@ -54,12 +53,6 @@ board=$(eventually shuffled_board) || fail "F2 did not shuffle: $board"
 xdotool key --delay 15 $("$here/solve.py" $board)
 # The record cannot be stored either, and that is said.
 answer_message
-win_picture_shown() {
-    local r g b
-    screenshot "$window" "$work/win.png"
-    IFS=, read -r r g b <<<"$(pixel "$work/win.png" 10 $((menu + 10)))"
-    [ "$r" -gt "$g" ] && [ "$b" -gt "$g" ] || { echo "no win picture: the top-left corner is $r,$g,$b"; return 1; }
-}
 why=$(eventually win_picture_shown) || fail "$why"
 
 [ -p "$hive" ] || fail "the pipe was replaced"
