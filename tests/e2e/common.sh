@@ -27,14 +27,16 @@ fail() {
     exit 1
 }
 
+# With WINDOW_MANAGER=openbox set, the runs go under that window manager.
 start_game() {
     start_xvfb
+    [ -z "${WINDOW_MANAGER:-}" ] || start_window_manager "$WINDOW_MANAGER"
     cd "$start"
     "$program" &
     game=$!
     window=$(wait_for_window "Сдвигунки")
     focus_window "$window"
-    # No window manager, so no frame: the window's picture is the menu bar and the client area.
+    # The window's own picture, without a frame: the menu bar and the client area.
     eval "$(xdotool getwindowgeometry --shell "$window")"
     menu=$((HEIGHT - 302))
 }
