@@ -23,5 +23,6 @@ sleep 1
 screenshot "$window" "$shots/game.png"
 xdotool key F10
 wait_for_exit "$game" || kill "$game"
+# Just this session's pictures: earlier test runs leave others in the same folder.
 echo "Screenshots:"
-ls -1 "$shots"/*.png
+ls -1 "$shots/start.png" "$shots/game.png"
