@@ -10,7 +10,8 @@ void AskForNoBoxes(QWidget &window)
     constexpr Qt::WindowFlags boxes = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                       Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint;
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || window.windowFlags() & boxes)
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 ||
+        window.windowFlags() & boxes)
         return;
     // The Motif window manager hints: which fields are given (functions, decorations), the
     // functions (resize, move), the decorations (border, resize handles, title), input mode and
