@@ -58,12 +58,16 @@ make_start() {
 
 start_xvfb
 export SDL_AUDIODRIVER=dummy
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 echo "Start-up on Xvfb: process start to the window painted with its tiles, then peak memory once"
 echo "idle; the program and the floor (a bare Qt window with sixteen bitmap labels) in turn"
 make_start "$build/data/skin"
-(cd "$work/start" && "$build/bench/startup_probe" $((2 * repetitions + 1)) "$build/sdvigunki" \
-    "$build/bench/startup_floor") | tee "$work/probe.txt"
+# On a session bus of their own, as on a desktop: without one each Qt program starts a bus of
+# its own on the way, which would be most of what is measured.
+(cd "$work/start" && dbus-run-session -- "$build/bench/startup_probe" $((2 * repetitions + 1)) \
+    "$build/sdvigunki" "$build/bench/startup_floor") | tee "$work/probe.txt"
 awk -v program="$build/sdvigunki" '
     /^median_/ { who = $2 == program ? "" : "Floor"; what = $1 == "median_ms" ? "StartUp" : "StartUpMemory"
                  print "process/" what who, $3 }' "$work/probe.txt" >>"$results"

@@ -465,6 +465,7 @@ private slots:
         for (int c = 1; c <= 16; ++c)
             QVERIFY(form.Cell(c)->isHidden());
         QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
+        QCOMPARE(form.findChild<PictureControl *>("Image17")->picture().size(), QSize(280, 280));
         QVERIFY(!Timer(form)->isActive());
         QVERIFY(form.ElapsedTime >= before && form.ElapsedTime <= after);
         QCOMPARE(StatusText(form),
