@@ -98,6 +98,19 @@ move_a_tile() {
     echo "${expected[*]} "
 }
 
+# Checks that a menu of the program is open: a window of its own besides the main one.
+menu_open() {
+    [ "$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | wc -l)" -ge 2 ] ||
+        { echo "no menu opened"; return 1; }
+}
+
+# Opens the first menu with a click and waits until it is open.
+open_first_menu() {
+    local why
+    xdotool mousemove --window "$window" 15 $((menu / 2)) click 1
+    why=$(eventually menu_open) || fail "$why"
+}
+
 # Closes window $1 as its close box does. CTest names the tool that sends the message.
 close_window() {
     "${CLOSE_WINDOW:?the path of the close_window tool}" "$1"

@@ -85,8 +85,7 @@ check_centred "$rules" "Правила игры"
 close_with_alt_f4 "$rules" "Правила игры"
 
 # About: the last menu's second item.
-xdotool mousemove --window "$window" 15 $((menu / 2)) click 1
-sleep 0.3
+open_first_menu
 xdotool key Right Right Down Return
 about=$(wait_for_window "О программе") || fail "no About window opened"
 check_boxes "$about" "О программе" close
@@ -110,8 +109,7 @@ wait_until_gone "Путь расположения шкуры" || fail "\"Отм
 focus_window "$window"
 
 # The skin creation window: the second menu's third item. It is not modal.
-xdotool mousemove --window "$window" 15 $((menu / 2)) click 1
-sleep 0.3
+open_first_menu
 xdotool key Right Down Down Return
 # Its caption is matched as a pattern, in which "?" stands for itself only when escaped.
 creation=$(wait_for_window "Создать шкуру [?][?][?]") || fail "no skin creation window opened"

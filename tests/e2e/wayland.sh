@@ -32,14 +32,14 @@ board_on_screen() {
     shot=$(ls "$work"/shots/*.png 2>/dev/null | head -n 1)
     [ -n "$shot" ] || return 0
     # The first pixel of tile 1's colour, row by row, is the top-left corner of cell 1.
-    n=1
     local corner
-    corner=$(convert "$shot" txt:- | grep -m 1 "($(colour))\|(srgb($(colour)))" | cut -d: -f1)
+    corner=$(convert "$shot" txt:- |
+        awk -v tile="srgb($(colour 1))" '!found && index($0, tile) { found = 1; sub(":", ""); print $1 }')
     [ -n "$corner" ] || return 0
     local x=${corner%,*} y=${corner#*,}
     for n in $(seq 16); do
         [ "$(pixel "$shot" $((x + 34 + 70 * ((n - 1) % 4))) $((y + 34 + 70 * ((n - 1) / 4))))" = \
-            "$(colour)" ] || return 0
+            "$(colour "$n")" ] || return 0
     done
     cp "$shot" "$work/board.png"
     echo "$x $y"
