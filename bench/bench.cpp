@@ -74,7 +74,7 @@ void NewGame(benchmark::State &state, const QString &skin)
 }
 
 // A key press through the window to both cells painted again; the tile goes to and fro.
-void Move(benchmark::State &state, const QString &skin)
+void OneMove(benchmark::State &state, const QString &skin)
 {
     auto form = ShownWindow(skin);
     form->N2Click();
@@ -134,8 +134,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("StartUp/default", StartUp)->Unit(ms);
     benchmark::RegisterBenchmark("NewGame/default", NewGame, QString())->Unit(ms);
     benchmark::RegisterBenchmark("NewGame/large", NewGame, LargeSkin())->Unit(ms);
-    benchmark::RegisterBenchmark("Move/default", Move, QString())->Unit(ms);
-    benchmark::RegisterBenchmark("Move/large", Move, LargeSkin())->Unit(ms);
+    benchmark::RegisterBenchmark("Move/default", OneMove, QString())->Unit(ms);
+    benchmark::RegisterBenchmark("Move/large", OneMove, LargeSkin())->Unit(ms);
     benchmark::RegisterBenchmark("CutSkin/cut", CutSkin, "BENCH_PHOTO", false)->Unit(ms);
     benchmark::RegisterBenchmark("CutSkin/read+cut", CutSkin, "BENCH_PHOTO", true)->Unit(ms);
     benchmark::RegisterBenchmark("CutSkin/jpeg read+cut", CutSkin, "BENCH_JPEG", true)->Unit(ms);

@@ -13,7 +13,7 @@ repetitions=${1:-5}
 
 build="$root/build-release"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSDVIGUNKI_BENCH=ON >/dev/null
-ninja -C "$build" sdvigunki data sdvigunki_bench startup_probe make_skin make_photo
+ninja -C "$build" sdvigunki data sdvigunki_bench startup_probe startup_floor make_skin make_photo
 
 pictures="$build/bench-pictures"
 if [ ! -f "$pictures/phone.jpg" ]; then
@@ -58,12 +58,19 @@ make_start() {
 
 start_xvfb
 export SDL_AUDIODRIVER=dummy
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-echo "Start-up on Xvfb: process start to the window painted with its tiles"
+echo "Start-up on Xvfb: process start to the window painted with its tiles, then peak memory once"
+echo "idle; the program and the floor (a bare Qt window with sixteen bitmap labels) in turn"
 make_start "$build/data/skin"
-(cd "$work/start" && "$build/bench/startup_probe" $((2 * repetitions + 1)) "$build/sdvigunki") |
-    tee "$work/probe.txt"
-echo "process/StartUp $(awk '/^median_ms/ { print $2 }' "$work/probe.txt")" >>"$results"
+# On a session bus of their own, as on a desktop: without one each Qt program starts a bus of
+# its own on the way, which would be most of what is measured.
+(cd "$work/start" && dbus-run-session -- "$build/bench/startup_probe" $((2 * repetitions + 1)) \
+    "$build/sdvigunki" "$build/bench/startup_floor") | tee "$work/probe.txt"
+awk -v program="$build/sdvigunki" '
+    /^median_/ { who = $2 == program ? "" : "Floor"; what = $1 == "median_ms" ? "StartUp" : "StartUpMemory"
+                 print "process/" what who, $3 }' "$work/probe.txt" >>"$results"
 
 echo "Start-up with a valid settings file of 10 MB: the game's key and other programs' values"
 make_start "$build/data/skin"
@@ -82,9 +89,9 @@ with open(hive, "w") as f:
         f.write(f'"Value{i}"="some text of a value"\n"Count{i}"=dword:{i:08x}\n')
         i += 1
 EOF
-(cd "$work/start" && "$build/bench/startup_probe" $((2 * repetitions + 1)) "$build/sdvigunki") |
-    tee "$work/probe.txt"
-echo "process/StartUp/10MB $(awk '/^median_ms/ { print $2 }' "$work/probe.txt")" >>"$results"
+(cd "$work/start" && dbus-run-session -- "$build/bench/startup_probe" $((2 * repetitions + 1)) \
+    "$build/sdvigunki") | tee "$work/probe.txt"
+echo "process/StartUp/10MB $(awk '/^median_ms/ { print $3 }' "$work/probe.txt")" >>"$results"
 
 # Peak resident memory of a session: start, two new games with moves, F10.
 session_memory() {
@@ -159,6 +166,12 @@ rows = [
     ("Start-up to window painted (Xvfb, process)", "< 150 ms", r["process/StartUp"], "ms", 150),
     ("Start-up, 10 MB settings file (Xvfb)", "< 1000 ms", r["process/StartUp/10MB"], "ms",
      1000),
+    ("Start-up of the floor (bare Qt window)", "-", r["process/StartUpFloor"], "ms", None),
+    ("Start-up / floor", "<= 1.1", r["process/StartUp"] / r["process/StartUpFloor"], "x", 1.1),
+    ("Peak memory at start-up", "-", r["process/StartUpMemory"], "MB", None),
+    ("Peak memory of the floor", "-", r["process/StartUpMemoryFloor"], "MB", None),
+    ("Peak memory at start-up / floor", "<= 1.1",
+     r["process/StartUpMemory"] / r["process/StartUpMemoryFloor"], "x", 1.1),
     ("Start-up, in process (offscreen)", "-", r["StartUp/default"], "ms", None),
     ("New game, default skin", "< 5 ms", r["NewGame/default"], "ms", 5),
     ("New game, 1000 x 1000 skin", "< 100 ms", r["NewGame/large"], "ms", 100),

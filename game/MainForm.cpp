@@ -25,6 +25,12 @@
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
+    // The window manager gets the sizes it shows; decoding the large picture for them would
+    // only slow the start.
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/icon-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
@@ -289,6 +295,9 @@ void TForm1::EndOfGame()
     for (int c = 1; c <= 16; ++c)
         Cell(c)->hide();
     Timer1.stop();
+    // Read when first needed: it is no part of the start.
+    if (ui->Image17->picture().isNull())
+        ui->Image17->setPicture(QImage(QStringLiteral(":/gameover.jpg")));
     ui->Image17->show();
     // The final line shows the true time of the solving move, not that of the last tick.
     ElapsedTime = StartTime.elapsed();

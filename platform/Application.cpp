@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "PlatformError.h"
+#include "WindowManagerHints.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -64,6 +65,17 @@ void Application::ReportFailure(std::exception_ptr failure)
 
 int Application::ExecModal(QDialog &dialog)
 {
+    // Qt's own centring counts the window manager's frame twice under some window managers
+    // (openbox puts the dialog a title bar too high). Centre the dialog's frame on its parent's,
+    // taking its frame to be as wide as the parent's, which is known by now.
+    if (const QWidget *parent = dialog.parentWidget();
+        parent && !dialog.testAttribute(Qt::WA_Moved)) {
+        const QRect outer = parent->frameGeometry();
+        const QRect inner = parent->geometry();
+        const QSize frame(outer.width() - inner.width(), outer.height() - inner.height());
+        dialog.move(outer.center() - QRect(QPoint(), dialog.size() + frame).center());
+    }
+    AskForNoBoxes(dialog);
     Application *app = App();
     app->ModalWindows.append(&dialog);
     const int result = dialog.exec();

@@ -1,10 +1,59 @@
 #include "PictureControl.h"
 
+#include <QAccessibleWidget>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
 
-PictureControl::PictureControl(QWidget *parent) : QWidget(parent) {}
+// What a screen reader sees of a picture control.
+class PictureAccessible : public QAccessibleWidget
+{
+public:
+    explicit PictureAccessible(PictureControl *control) : QAccessibleWidget(control) {}
+
+    QAccessible::Role role() const override
+    {
+        return Clickable() ? QAccessible::Button : QAccessible::Graphic;
+    }
+    QStringList actionNames() const override
+    {
+        return Clickable() ? QStringList{pressAction()} : QStringList{};
+    }
+    // Acts as a click does, but from the event loop: the click may open a modal window, and the
+    // screen reader waits for this call to return. A failure is reported as any click's is.
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction() && Clickable())
+            QMetaObject::invokeMethod(Control(), &PictureControl::clicked, Qt::QueuedConnection);
+    }
+
+private:
+    PictureControl *Control() const { return static_cast<PictureControl *>(widget()); }
+    bool Clickable() const
+    {
+        return Control()->isEnabled() &&
+               Control()->isSignalConnected(QMetaMethod::fromSignal(&PictureControl::clicked));
+    }
+};
+
+namespace
+{
+
+QAccessibleInterface *AccessibleFor(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("PictureControl"))
+        return new PictureAccessible(static_cast<PictureControl *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+PictureControl::PictureControl(QWidget *parent) : QWidget(parent)
+{
+    [[maybe_unused]] static const bool factoryInstalled =
+        (QAccessible::installFactory(AccessibleFor), true);
+}
 
 void PictureControl::setMode(Mode mode)
 {

@@ -6,7 +6,9 @@
 
 // A picture control: shows one picture, stretched to the control (the cells), fitted into it with
 // its proportions kept (the skin preview) or at its natural size (the win picture), always from
-// the top-left corner. Emits clicked() on a left-button press and release inside it.
+// the top-left corner. Emits clicked() on a left-button press and release inside it. To a screen
+// reader it is a button with a press action when something handles its clicks, otherwise a
+// graphic; its accessible name (setAccessibleName) says what it shows.
 class PictureControl : public QWidget
 {
     Q_OBJECT
@@ -37,6 +39,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    friend class PictureAccessible;
+
     QPixmap Scaled(QSize size) const;
 
     QImage Picture;

@@ -7,12 +7,42 @@
 #include <QtEndian>
 #include <SDL.h>
 #include <cstdio>
+#include <dlfcn.h>
+#include <future>
 
 namespace
 {
 
+// The format of the game's own sounds, which so play unconverted; every sound is converted to it.
+// SDL adapts it to the hardware itself.
+const SDL_AudioSpec OutputFormat = [] {
+    SDL_AudioSpec format{};
+    format.freq = 44100;
+    format.format = AUDIO_S16SYS;
+    format.channels = 1;
+    format.samples = 1024;
+    return format;
+}();
+
+void IgnoreAlsaError(const char *, int, const char *, int, const char *, ...) {}
+
+// ALSA prints every step of its probing that fails (no sound card, no such device) to the
+// terminal; on a machine without sound the game plays silently and says nothing.
+void SilenceAlsa()
+{
+    using ErrorHandler = void (*)(const char *, int, const char *, int, const char *, ...);
+    if (void *alsa = dlopen("libasound.so.2", RTLD_NOW)) {
+        if (auto setHandler =
+                reinterpret_cast<int (*)(ErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+            setHandler(IgnoreAlsaError);
+    }
+}
+
 // The process's one audio output. It outlives every player: the dummy driver allows one open
-// device only, and main windows may come and go within one process.
+// device only, and main windows may come and go within one process. Opening the device probes
+// the sound server or the hardware, which takes a while: it runs on a thread of its own from the
+// first player's creation on, beside the start of the window, and is waited for only when a
+// sound is played or stopped.
 class AudioOutput
 {
 public:
@@ -22,33 +52,33 @@ public:
         return output;
     }
 
-    SDL_AudioSpec Format{};       // every sound is converted to this format
-    SDL_AudioDeviceID Device = 0; // 0 when there is no output device: sounds go nowhere
+    // 0 when there is no output device: sounds go nowhere.
+    SDL_AudioDeviceID Device() const { return Opened.get(); }
 
 private:
-    AudioOutput()
+    AudioOutput() : Opened(std::async(std::launch::async, Open).share()) {}
+    ~AudioOutput()
     {
+        if (Device() != 0)
+            SDL_CloseAudioDevice(Device());
+        SDL_Quit();
+    }
+
+    static SDL_AudioDeviceID Open()
+    {
+        SilenceAlsa();
         // Otherwise SDL takes SIGINT and SIGTERM for its own event queue, which nothing reads,
         // and the program no longer ends on Ctrl+C or kill.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        // The format of the game's own sounds, which so play unconverted.
-        Format.freq = 44100;
-        Format.format = AUDIO_S16SYS;
-        Format.channels = 1;
-        Format.samples = 1024;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return;
-        // SDL adapts this format to the hardware's itself.
-        Device = SDL_OpenAudioDevice(nullptr, 0, &Format, nullptr, 0);
-        if (Device != 0)
-            SDL_PauseAudioDevice(Device, 0); // a device opens paused
+            return 0;
+        const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &OutputFormat, nullptr, 0);
+        if (device != 0)
+            SDL_PauseAudioDevice(device, 0); // a device opens paused
+        return device;
     }
-    ~AudioOutput()
-    {
-        if (Device != 0)
-            SDL_CloseAudioDevice(Device);
-        SDL_Quit();
-    }
+
+    std::shared_future<SDL_AudioDeviceID> Opened;
 };
 
 [[noreturn]] void RaiseAudioError()
@@ -99,7 +129,7 @@ MediaPlayer::~MediaPlayer()
 void MediaPlayer::Open()
 {
     Close();
-    const SDL_AudioSpec &output = AudioOutput::Instance().Format;
+    const SDL_AudioSpec &output = OutputFormat;
 
     SDL_ClearError();
     QFile file;
@@ -160,7 +190,7 @@ void MediaPlayer::Play()
 {
     if (!IsOpen)
         throw EPlatformError(QStringLiteral("No MCI device open"));
-    const SDL_AudioDeviceID device = AudioOutput::Instance().Device;
+    const SDL_AudioDeviceID device = AudioOutput::Instance().Device();
     // Nothing queued means the sound has ended (or never started): it plays from its start.
     // While it is still queued it plays on.
     if (device != 0 && SDL_GetQueuedAudioSize(device) == 0)
@@ -169,9 +199,9 @@ void MediaPlayer::Play()
 
 void MediaPlayer::Close()
 {
-    const SDL_AudioDeviceID device = AudioOutput::Instance().Device;
-    if (IsOpen && device != 0)
-        SDL_ClearQueuedAudio(device);
+    // With nothing open nothing plays, and the device need not be waited for.
+    if (IsOpen && AudioOutput::Instance().Device() != 0)
+        SDL_ClearQueuedAudio(AudioOutput::Instance().Device());
     IsOpen = false;
     Sound.clear();
 }

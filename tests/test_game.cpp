@@ -4,6 +4,7 @@
 #include "MainForm.h"
 #include "PictureControl.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDialog>
 #include <QFile>
@@ -51,6 +52,31 @@ QAction *Action(const TForm1 &form, const char *name)
     return form.findChild<QAction *>(name);
 }
 
+// What a screen reader reads of cell c.
+QString CellName(const TForm1 &form, int c)
+{
+    return QAccessible::queryAccessibleInterface(form.Cell(c))->text(QAccessible::Name);
+}
+
+QString TileName(int n)
+{
+    return n == 16 ? QStringLiteral("Пустая клетка") : QStringLiteral("Фишка %1").arg(n);
+}
+
+void VerifyNamesMatchBoard(const TForm1 &form)
+{
+    for (int c = 1; c <= 16; ++c)
+        QCOMPARE(CellName(form, c), TileName(form.Board[c]));
+}
+
+// Presses cell c as a screen reader does, through its accessible action.
+void Press(const TForm1 &form, int c)
+{
+    QAccessible::queryAccessibleInterface(form.Cell(c))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+}
+
 } // namespace
 
 class TestGame : public QObject
@@ -58,6 +84,51 @@ class TestGame : public QObject
     Q_OBJECT
 
 private slots:
+    // A screen reader reads each cell's tile from its name, also after moves, and presses a cell
+    // as a click does. The win picture is named and cannot be pressed.
+    void accessibleCells()
+    {
+        StartFolder start;
+        start.ForbidRecords();
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        VerifyNamesMatchBoard(form);
+        for (int c = 1; c <= 16; ++c) {
+            QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(form.Cell(c));
+            QCOMPARE(cell->role(), QAccessible::Button);
+            QCOMPARE(cell->actionInterface()->actionNames(),
+                     QStringList{QAccessibleActionInterface::pressAction()});
+        }
+
+        Action(form, "N2")->trigger();
+        VerifyNamesMatchBoard(form);
+        PlaceBlank(form, 6);
+        // A press on a cell away from the blank does nothing; the press after it moves its tile.
+        Press(form, 16);
+        Press(form, 7);
+        QTRY_COMPARE(form.EmptyCell, 7);
+        QCOMPARE(form.MoveCount, 1);
+        VerifyNamesMatchBoard(form);
+        QTest::keyClick(form.windowHandle(), Qt::Key_Down);
+        QCOMPARE(form.EmptyCell, 3);
+        VerifyNamesMatchBoard(form);
+
+        // A failing press is reported as a failing click is, and moves nothing.
+        const QString tile = QStringLiteral("%1/skin/%2.bmp").arg(start.path()).arg(form.Board[4]);
+        QVERIFY(QFile::remove(tile));
+        MessageBoxes boxes;
+        Press(form, 4);
+        QTRY_COMPARE(boxes.texts(), QStringList{"Cannot open file " + tile + "."});
+        QCOMPARE(form.EmptyCell, 3);
+
+        QAccessibleInterface *win =
+            QAccessible::queryAccessibleInterface(form.findChild<PictureControl *>("Image17"));
+        QCOMPARE(win->text(QAccessible::Name), QStringLiteral("Игра окончена"));
+        QCOMPARE(win->role(), QAccessible::Graphic);
+        QVERIFY(win->actionInterface()->actionNames().isEmpty());
+    }
+
     // Every move from every blank cell: the cells given for each possible move, and nothing at
     // all for the impossible ones.
     void moves_data()
@@ -394,6 +465,7 @@ private slots:
         for (int c = 1; c <= 16; ++c)
             QVERIFY(form.Cell(c)->isHidden());
         QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
+        QCOMPARE(form.findChild<PictureControl *>("Image17")->picture().size(), QSize(280, 280));
         QVERIFY(!Timer(form)->isActive());
         QVERIFY(form.ElapsedTime >= before && form.ElapsedTime <= after);
         QCOMPARE(StatusText(form),

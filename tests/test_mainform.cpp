@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(win->geometry(), QRect(0, 0, 281, 281));
         QVERIFY(win->isHidden());
         QCOMPARE(win->mode(), PictureControl::Natural);
-        QCOMPARE(win->picture().size(), QSize(280, 280));
+        QVERIFY(win->picture().isNull()); // read at the first win
         QVERIFY(!form.windowIcon().isNull());
     }
 

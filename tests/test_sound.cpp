@@ -130,8 +130,8 @@ private slots:
         qputenv("SDL_AUDIODRIVER", "disk");
         Heard::File = Output.filePath("output.raw");
         qputenv("SDL_DISKAUDIOFILE", Heard::File.toUtf8());
-        MediaPlayer first; // opens the output
-        QVERIFY(QFileInfo::exists(Heard::File));
+        MediaPlayer first; // opens the output, beside whatever the program does meanwhile
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Heard::File), 30000);
     }
 
     // The first move plays the move sound; quick moves after it let it play on, and a move after

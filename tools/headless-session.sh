@@ -7,7 +7,10 @@ source "$(dirname "$0")/xvfb.sh"
 shots="$build/screenshots"
 mkdir -p "$shots"
 
-trap 'kill ${XVFB_PID:-} 2>/dev/null' EXIT
+# Qt wants a private runtime folder, and says so when there is none.
+runtime=$(mktemp -d)
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$runtime}
+trap 'kill ${XVFB_PID:-} 2>/dev/null; rm -rf "$runtime"' EXIT
 start_xvfb
 cd "$build/data"
 "$build/sdvigunki" &
@@ -23,5 +26,6 @@ sleep 1
 screenshot "$window" "$shots/game.png"
 xdotool key F10
 wait_for_exit "$game" || kill "$game"
+# Just this session's pictures: earlier test runs leave others in the same folder.
 echo "Screenshots:"
-ls -1 "$shots"/*.png
+printf "%s\n" "$shots/start.png" "$shots/game.png"

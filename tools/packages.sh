@@ -2,15 +2,17 @@
 # testing adds, when any is missing. Sourced by run.sh and test.sh.
 run_packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libsdl2-dev fonts-dejavu-core
+    qt6-base-dev qt6-base-dev-tools libsdl2-dev libx11-dev fonts-dejavu-core
     # the scripted session on a virtual display when there is no display
     xvfb xauth xdotool imagemagick
 )
 test_packages=(
-    x11-utils libx11-dev python3
+    x11-utils python3
     appstream desktop-file-utils dpkg-dev
     # the fuzzing of ./test.sh --all
     clang libclang-rt-14-dev
+    # real desktops: a window manager, Wayland, the accessibility bus
+    openbox weston qt6-wayland dbus-daemon at-spi2-core python3-pyatspi
 )
 
 install_missing_packages() {

@@ -1,5 +1,5 @@
 # Helpers for driving the real game on a virtual X display. Sourced by the headless session of
-# run.sh and by the end-to-end test. There is no window manager: windows get the focus by xdotool.
+# run.sh and by the end-to-end test. Without a window manager windows get the focus by xdotool.
 
 # Starts Xvfb on a free display, exports DISPLAY and leaves the server's id in XVFB_PID for the
 # caller to end. The server picks the display number itself, so runs side by side (parallel
@@ -20,6 +20,18 @@ start_xvfb() {
     kill $XVFB_PID 2>/dev/null
     rm -f "$number"
     echo "Could not start Xvfb" >&2
+    return 1
+}
+
+# Starts window manager $1 (openbox) on the display and waits up to 30 s until it manages it.
+# It ends with the display.
+start_window_manager() {
+    "$1" >/dev/null 2>&1 &
+    for _ in $(seq 300); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    echo "$1 did not start" >&2
     return 1
 }
 

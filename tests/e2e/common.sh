@@ -27,14 +27,16 @@ fail() {
     exit 1
 }
 
+# With WINDOW_MANAGER=openbox set, the runs go under that window manager.
 start_game() {
     start_xvfb
+    [ -z "${WINDOW_MANAGER:-}" ] || start_window_manager "$WINDOW_MANAGER"
     cd "$start"
     "$program" &
     game=$!
     window=$(wait_for_window "Сдвигунки")
     focus_window "$window"
-    # No window manager, so no frame: the window's picture is the menu bar and the client area.
+    # The window's own picture, without a frame: the menu bar and the client area.
     eval "$(xdotool getwindowgeometry --shell "$window")"
     menu=$((HEIGHT - 302))
 }
@@ -116,6 +118,19 @@ win_picture_shown() {
     IFS=, read -r r g b <<<"$(pixel "$work/win.png" 10 $((menu + 10)))"
     [ "$r" -gt "$g" ] && [ "$b" -gt "$g" ] ||
         { echo "no win picture: the top-left corner is $r,$g,$b"; return 1; }
+}
+
+# Checks that a menu of the program is open: a window of its own besides the main one.
+menu_open() {
+    [ "$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | wc -l)" -ge 2 ] ||
+        { echo "no menu opened"; return 1; }
+}
+
+# Opens the first menu with a click and waits until it is open.
+open_first_menu() {
+    local why
+    xdotool mousemove --window "$window" 15 $((menu / 2)) click 1
+    why=$(eventually menu_open) || fail "$why"
 }
 
 # Closes window $1 as its close box does. CTest names the tool that sends the message.

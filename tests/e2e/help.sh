@@ -15,12 +15,6 @@ shows_text() {
     [ "$(convert "$2" -format %k info:)" -gt 2 ] || { echo "no text shown"; return 1; }
 }
 
-# Checks that a menu of the program is open: a window of its own besides the main one.
-menu_open() {
-    [ "$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | wc -l)" -ge 2 ] ||
-        { echo "no menu opened"; return 1; }
-}
-
 # check_window CAPTION WIDTH HEIGHT PICTURE: the window of that caption is open and closes as it
 # should; WIDTH and HEIGHT are its size in the layout, PICTURE the screenshot's file name.
 check_window() {

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The game under a real window manager (openbox on Xvfb). Each window's title bar offers just what
+# the design gives it (read from the actions the window manager allows); the main window can be
+# neither maximised nor resized; modal windows open centred over the main window; Alt+F4 closes
+# the rules, About, record and skin creation windows and leaves the game running.
+source "$(dirname "$0")/common.sh"
+WINDOW_MANAGER=openbox start_game
+
+# The actions the window manager allows on window $1, e.g. " MOVE RESIZE CLOSE ", waiting up to
+# 30 s for it to say.
+allowed() {
+    local actions
+    for _ in $(seq 300); do
+        actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep ' = ') && break
+        sleep 0.1
+    done
+    echo " $(echo "${actions#*= }" | sed 's/_NET_WM_ACTION_//g; s/,//g') "
+}
+
+# check_boxes WINDOW CAPTION CLOSE: the window's Motif hints ask for no minimise or maximise box,
+# and for a close box when CLOSE is "close", none when it is "-". Openbox draws the boxes as the
+# hints ask, but keeps minimising, and maximising a window that may be resized, as actions of its
+# window menu.
+check_boxes() {
+    local actions hints flags functions decorations
+    actions=$(allowed "$1")
+    hints=$(xprop -id "$1" _MOTIF_WM_HINTS)
+    IFS=', ' read -r flags functions decorations _ <<<"${hints#*= }"
+    # Functions: 1 all but those listed, 8 minimise, 16 maximise, 32 close; decorations: 1 all
+    # but those listed, 32 minimise box, 64 maximise box.
+    ((flags & 1 && flags & 2 && !(functions & 25) && !(decorations & 97))) ||
+        fail "\"$2\" asks for a minimise or maximise box: $hints"
+    if [ "$3" = close ]; then
+        ((functions & 32)) && [[ "$actions" == *" CLOSE "* ]] ||
+            fail "\"$2\" has no close box:$actions($hints)"
+    else
+        ((!(functions & 32))) || fail "\"$2\" asks for a close box: $hints"
+    fi
+}
+
+# The outer rectangle of window $1 with its frame, as "left top width height".
+frame() {
+    local left right top bottom
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    IFS=', ' read -r left right top bottom <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //')"
+    echo "$((X - left)) $((Y - top)) $((WIDTH + left + right)) $((HEIGHT + top + bottom))"
+}
+
+# check_centred WINDOW CAPTION: the window's frame is centred over the main window's, to 3 pixels.
+check_centred() {
+    local mx my mw mh dx dy dw dh
+    read -r mx my mw mh <<<"$(frame "$window")"
+    read -r dx dy dw dh <<<"$(frame "$1")"
+    local off_x=$(((2 * dx + dw - 2 * mx - mw) / 2)) off_y=$(((2 * dy + dh - 2 * my - mh) / 2))
+    [ "${off_x#-}" -le 3 ] && [ "${off_y#-}" -le 3 ] ||
+        fail "\"$2\" is not centred over the main window (off by $off_x, $off_y)"
+}
+
+# close_with_alt_f4 WINDOW CAPTION
+close_with_alt_f4() {
+    focus_window "$1"
+    xdotool key alt+F4
+    wait_until_gone "$2" || fail "Alt+F4 did not close \"$2\""
+    kill -0 "$game" || fail "the program ended with \"$2\""
+    focus_window "$window"
+}
+
+# The main window: close box only, a fixed size the window manager keeps. A double click on its
+# title bar maximises a window that may be (openbox's default binding); the rules window opened
+# after it shows the window manager has handled the click.
+check_boxes "$window" "Сдвигунки" close
+[[ "$(allowed "$window")" != *" RESIZE "* && "$(allowed "$window")" != *" MAXIMIZE_"* ]] ||
+    fail "the main window can be resized or maximised:$(allowed "$window")"
+before=$(frame "$window")
+read -r mx my mw _ <<<"$before"
+xdotool mousemove $((mx + mw / 2)) $((my + 5)) click --repeat 2 --delay 80 1
+focus_window "$window"
+xdotool key F1
+rules=$(wait_for_window "Правила игры") || fail "F1 opened no rules window"
+[ "$(frame "$window")" = "$before" ] || fail "the main window changed from $before to $(frame "$window")"
+xprop -id "$window" _NET_WM_STATE | grep -q MAXIMIZED && fail "the main window was maximised"
+
+check_boxes "$rules" "Правила игры" close
+check_centred "$rules" "Правила игры"
+close_with_alt_f4 "$rules" "Правила игры"
+
+# About: the last menu's second item.
+open_first_menu
+xdotool key Right Right Down Return
+about=$(wait_for_window "О программе") || fail "no About window opened"
+check_boxes "$about" "О программе" close
+check_centred "$about" "О программе"
+close_with_alt_f4 "$about" "О программе"
+
+xdotool key F5
+records=$(wait_for_window "Таблица рекордов") || fail "F5 opened no record table"
+check_boxes "$records" "Таблица рекордов" close
+check_centred "$records" "Таблица рекордов"
+close_with_alt_f4 "$records" "Таблица рекордов"
+
+# The skin folder window has no title bar boxes at all; it closes by its "Отмена" button.
+xdotool key F4
+folder=$(wait_for_window "Путь расположения шкуры") || fail "F4 opened no skin folder window"
+check_boxes "$folder" "Путь расположения шкуры" -
+check_centred "$folder" "Путь расположения шкуры"
+focus_window "$folder"
+xdotool mousemove --window "$folder" 68 124 click 1
+wait_until_gone "Путь расположения шкуры" || fail "\"Отмена\" did not close the skin folder window"
+focus_window "$window"
+
+# The skin creation window: the second menu's third item. It is not modal.
+open_first_menu
+xdotool key Right Down Down Return
+# Its caption is matched as a pattern, in which "?" stands for itself only when escaped.
+creation=$(wait_for_window "Создать шкуру [?][?][?]") || fail "no skin creation window opened"
+check_boxes "$creation" "Создать шкуру ???" close
+close_with_alt_f4 "$creation" "Создать шкуру [?][?][?]"
+
+end_game
+echo "desktop: all checks passed"
