@@ -79,7 +79,8 @@ Application::Press Application::PressOf(QWindow *window, const QKeyEvent &event)
 }
 
 // The hook stays out of the loops that belong to the system in the original design: an open menu
-// or the menu bar's keyboard navigation, message boxes and the file dialog.
+// or the menu bar's keyboard navigation, message boxes and the file dialog. The menu bar has the
+// focus only while it navigates, provided its window can take the focus back.
 bool Application::HookIsIdle()
 {
     if (activePopupWidget() || qobject_cast<QMenuBar *>(focusWidget()))
@@ -98,9 +99,9 @@ void Application::WatchKeys(QWindow *window, QEvent *event)
         const auto &keyEvent = static_cast<const QKeyEvent &>(*event);
         const Press press = PressOf(window, keyEvent);
         if (event->type() == QEvent::ShortcutOverride) {
-            LastOverride = press;
-        } else if (press == LastOverride) {
-            LastOverride = {};
+            Overrides.insert(window, press);
+        } else if (Overrides.value(window) == press) {
+            Overrides.remove(window);
             return;
         }
         if (HookIsIdle() || keyEvent.modifiers().testFlag(Qt::AltModifier))
@@ -109,7 +110,7 @@ void Application::WatchKeys(QWindow *window, QEvent *event)
         break;
     }
     case QEvent::KeyRelease:
-        LastOverride = {};
+        Overrides.remove(window);
         break;
     default:
         break;

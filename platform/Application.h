@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <exception>
@@ -43,8 +44,8 @@ private:
     void WatchKeys(QWindow *window, QEvent *event);
     static bool HookIsIdle();
 
-    // The press taken from a shortcut override, so that the key press that may follow it with
-    // the same values is not taken a second time.
+    // A press taken from a shortcut override, so that the key press that may follow it with the
+    // same values is not taken a second time.
     struct Press {
         QWindow *Window = nullptr;
         int Key = 0;
@@ -54,7 +55,10 @@ private:
         bool operator==(const Press &) const = default;
     };
     static Press PressOf(QWindow *window, const QKeyEvent &event);
-    Press LastOverride;
+    // The last override of each window, kept until its key press or a release in that window: the
+    // handling of a press may open a message box, whose own keys must not make the press's key
+    // press look new once the box has closed.
+    QHash<QWindow *, Press> Overrides;
 
     QList<QPointer<QDialog>> ModalWindows; // innermost last
     std::exception_ptr PendingFailure;
