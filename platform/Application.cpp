@@ -5,11 +5,19 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QWindow>
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // Qt's own dialogs and buttons speak the program's language; without the translation they
+    // stay in English.
+    if (QtTranslator.load(QStringLiteral("qtbase_ru"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&QtTranslator);
+}
 
 static Application *App()
 {
@@ -46,7 +54,9 @@ void Application::ShowFailure(const QString &text)
     QString message = text;
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
         message += QLatin1Char('.');
-    QMessageBox box(QMessageBox::Critical, applicationDisplayName(), message, QMessageBox::Ok,
+    // The caption is set here rather than as the application's display name, which Qt would
+    // append to every window's title.
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Сдвигунки"), message, QMessageBox::Ok,
                     activeWindow());
     box.exec();
 }

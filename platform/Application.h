@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QTranslator>
 #include <exception>
 #include <utility>
 
@@ -24,8 +25,8 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // Shows a failure: critical icon, the application title as caption, the failure's text with
-    // "." added when its last character sorts after ".".
+    // Shows a failure: critical icon, the program's title "Сдвигунки" as caption, the failure's
+    // text with "." added when its last character sorts after ".".
     static void ShowFailure(const QString &text);
     // Reports a failure raised by work that does not run inside an event, such as the creation
     // of the main window.
@@ -60,6 +61,7 @@ private:
     // press look new once the box has closed.
     QHash<QWindow *, Press> Overrides;
 
+    QTranslator QtTranslator;              // Qt's own texts in Russian
     QList<QPointer<QDialog>> ModalWindows; // innermost last
     std::exception_ptr PendingFailure;
 };

@@ -2,7 +2,7 @@
 # Sourced by run.sh and test.sh.
 needed_packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libsdl2-dev fonts-dejavu-core
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libsdl2-dev fonts-dejavu-core
     xvfb xauth xdotool imagemagick x11-utils libx11-dev python3
     appstream desktop-file-utils dpkg-dev
 )
