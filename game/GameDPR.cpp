@@ -4,7 +4,6 @@
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
-    Application::setApplicationDisplayName(QStringLiteral("Сдвигунки"));
     TForm1 Form1;
     Form1.show();
     return app.exec();

@@ -33,6 +33,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     setWindowIcon(icon);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // The window holds no control that takes the focus; taking it itself gives the menu bar a
+    // place to hand the keys back to when its keyboard navigation ends.
+    setFocusPolicy(Qt::StrongFocus);
 
     Cells = {nullptr,     ui->Image1,  ui->Image2,  ui->Image3,  ui->Image4,  ui->Image5,
              ui->Image6,  ui->Image7,  ui->Image8,  ui->Image9,  ui->Image10, ui->Image11,

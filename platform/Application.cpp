@@ -6,11 +6,19 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QWindow>
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // Qt's own dialogs and buttons speak the program's language; without the translation they
+    // stay in English.
+    if (QtTranslator.load(QStringLiteral("qtbase_ru"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&QtTranslator);
+}
 
 static Application *App()
 {
@@ -47,7 +55,9 @@ void Application::ShowFailure(const QString &text)
     QString message = text;
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
         message += QLatin1Char('.');
-    QMessageBox box(QMessageBox::Critical, applicationDisplayName(), message, QMessageBox::Ok,
+    // The caption is set here rather than as the application's display name, which Qt would
+    // append to every window's title.
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Сдвигунки"), message, QMessageBox::Ok,
                     activeWindow());
     box.exec();
 }
@@ -91,7 +101,8 @@ Application::Press Application::PressOf(QWindow *window, const QKeyEvent &event)
 }
 
 // The hook stays out of the loops that belong to the system in the original design: an open menu
-// or the menu bar's keyboard navigation, message boxes and the file dialog.
+// or the menu bar's keyboard navigation, message boxes and the file dialog. The menu bar has the
+// focus only while it navigates, provided its window can take the focus back.
 bool Application::HookIsIdle()
 {
     if (activePopupWidget() || qobject_cast<QMenuBar *>(focusWidget()))
@@ -110,9 +121,9 @@ void Application::WatchKeys(QWindow *window, QEvent *event)
         const auto &keyEvent = static_cast<const QKeyEvent &>(*event);
         const Press press = PressOf(window, keyEvent);
         if (event->type() == QEvent::ShortcutOverride) {
-            LastOverride = press;
-        } else if (press == LastOverride) {
-            LastOverride = {};
+            Overrides.insert(window, press);
+        } else if (Overrides.value(window) == press) {
+            Overrides.remove(window);
             return;
         }
         if (HookIsIdle() || keyEvent.modifiers().testFlag(Qt::AltModifier))
@@ -121,7 +132,7 @@ void Application::WatchKeys(QWindow *window, QEvent *event)
         break;
     }
     case QEvent::KeyRelease:
-        LastOverride = {};
+        Overrides.remove(window);
         break;
     default:
         break;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QTranslator>
 #include <exception>
 #include <utility>
 
@@ -23,8 +25,8 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // Shows a failure: critical icon, the application title as caption, the failure's text with
-    // "." added when its last character sorts after ".".
+    // Shows a failure: critical icon, the program's title "Сдвигунки" as caption, the failure's
+    // text with "." added when its last character sorts after ".".
     static void ShowFailure(const QString &text);
     // Reports a failure raised by work that does not run inside an event, such as the creation
     // of the main window.
@@ -43,8 +45,8 @@ private:
     void WatchKeys(QWindow *window, QEvent *event);
     static bool HookIsIdle();
 
-    // The press taken from a shortcut override, so that the key press that may follow it with
-    // the same values is not taken a second time.
+    // A press taken from a shortcut override, so that the key press that may follow it with the
+    // same values is not taken a second time.
     struct Press {
         QWindow *Window = nullptr;
         int Key = 0;
@@ -54,8 +56,12 @@ private:
         bool operator==(const Press &) const = default;
     };
     static Press PressOf(QWindow *window, const QKeyEvent &event);
-    Press LastOverride;
+    // The last override of each window, kept until its key press or a release in that window: the
+    // handling of a press may open a message box, whose own keys must not make the press's key
+    // press look new once the box has closed.
+    QHash<QWindow *, Press> Overrides;
 
+    QTranslator QtTranslator;              // Qt's own texts in Russian
     QList<QPointer<QDialog>> ModalWindows; // innermost last
     std::exception_ptr PendingFailure;
 };

@@ -1,14 +1,19 @@
 #include "CreateSkin.h"
 
 #include "Application.h"
+#include "PictureControl.h"
 #include "PictureFile.h"
 #include "PlatformError.h"
 #include "SkinCutting.h"
 #include "ui_CreateSkin.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QPainter>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -60,6 +65,32 @@ TCreatSkin::TCreatSkin(QWidget *parent, const QString &startDir)
     OpenPictureDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenPictureDialog1->setFileMode(QFileDialog::AnyFile);
     OpenPictureDialog1->setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+
+    // A preview of the selected file beside the list, scaled down to fit. A file that cannot be
+    // read is shown as nothing: it is reported only once it is chosen.
+    auto *preview = new PictureControl(OpenPictureDialog1);
+    preview->setObjectName(QStringLiteral("PicturePreview"));
+    preview->setMode(PictureControl::Fit);
+    preview->setFixedWidth(160);
+    if (auto *grid = qobject_cast<QGridLayout *>(OpenPictureDialog1->layout()))
+        grid->addWidget(preview, 1, grid->columnCount(), 1, 1);
+    connect(OpenPictureDialog1, &QFileDialog::currentChanged, preview,
+            [preview](const QString &path) {
+                QImage picture;
+                if (QFileInfo(path).isFile()) {
+                    try {
+                        picture = ReadPicture(path);
+                    } catch (const EPlatformError &) {
+                    }
+                }
+                preview->setPicture(picture);
+            });
+    // The name field's completion list is a window of its own, which the dialog's closing
+    // leaves on screen, where it would take the next click.
+    connect(OpenPictureDialog1, &QDialog::finished, this, [this] {
+        for (QCompleter *completer : OpenPictureDialog1->findChildren<QCompleter *>())
+            completer->popup()->hide();
+    });
 }
 
 TCreatSkin::~TCreatSkin() = default;

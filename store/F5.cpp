@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "ui_F5.h"
 
+#include <QRegularExpression>
 #include <QStyle>
 
 TForm5::TForm5(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm5>())
@@ -30,17 +31,30 @@ void TForm5::changeEvent(QEvent *event)
 
 void TForm5::FormActivate()
 {
-    const auto show = [](QLabel *label, const QString &text) {
-        label->setText(text);
-        label->adjustSize();
+    // A name keeps to its row, on one line and clear of its count; one cut short shows in full
+    // as a tooltip.
+    const auto showName = [this](QLabel *name, QLabel *count, const QString &text) {
+        QString line = text;
+        line.replace(QRegularExpression(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]")),
+                     QStringLiteral(" "));
+        const int room = count->x() - name->x() - 8;
+        name->setText(name->fontMetrics().elidedText(line, Qt::ElideRight, room));
+        name->setToolTip(name->text() == text ? QString() : text);
+        name->adjustSize();
+    };
+    // A count is shown in full: the window widens to hold it.
+    const auto showCount = [this](QLabel *count, qint32 value) {
+        count->setText(QString::number(value));
+        count->adjustSize();
+        resize(size().expandedTo(QSize(count->x() + count->width() + 8, height())));
     };
     TRegistry Reg;
     Reg.OpenKey(SettingsKey, true);
-    show(ui->Label2, Reg.ReadString(QStringLiteral("Pos1Name")));
-    show(ui->Label3, QString::number(Reg.ReadInteger(QStringLiteral("Pos1Xod"))));
-    show(ui->Label5, Reg.ReadString(QStringLiteral("Pos2Name")));
-    show(ui->Label6, QString::number(Reg.ReadInteger(QStringLiteral("Pos2Xod"))));
-    show(ui->Label8, Reg.ReadString(QStringLiteral("Pos3Name")));
-    show(ui->Label9, QString::number(Reg.ReadInteger(QStringLiteral("Pos3Xod"))));
+    showName(ui->Label2, ui->Label3, Reg.ReadString(QStringLiteral("Pos1Name")));
+    showCount(ui->Label3, Reg.ReadInteger(QStringLiteral("Pos1Xod")));
+    showName(ui->Label5, ui->Label6, Reg.ReadString(QStringLiteral("Pos2Name")));
+    showCount(ui->Label6, Reg.ReadInteger(QStringLiteral("Pos2Xod")));
+    showName(ui->Label8, ui->Label9, Reg.ReadString(QStringLiteral("Pos3Name")));
+    showCount(ui->Label9, Reg.ReadInteger(QStringLiteral("Pos3Xod")));
     Reg.CloseKey();
 }

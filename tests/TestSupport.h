@@ -33,7 +33,6 @@ void ChooseFile(TCreatSkin *window, const QString &fileName);
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         Application app(argc, argv);                                                               \
-        Application::setApplicationDisplayName(QStringLiteral("Сдвигунки"));                       \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

@@ -156,10 +156,10 @@ private slots:
         QTest::addColumn<int>("labelCount");
         QTest::newRow("rules") << "F1"
                                << "TForm2"
-                               << "Правила игры" << QSize(206, 188) << 8;
+                               << "Правила игры" << QSize(206 - 8, 188 - 27) << 8;
         QTest::newRow("about") << "N6"
                                << "TForm3"
-                               << "О программе" << QSize(175, 136) << 5;
+                               << "О программе" << QSize(175 - 8, 136 - 27) << 5;
     }
     // Each opening is a new window, the same as the first, however the last one was left; and
     // it closes only through its frame.

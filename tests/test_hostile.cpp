@@ -295,7 +295,7 @@ private slots:
         start.WriteHive(hive);
 
         MessageBoxes boxes;
-        TForm1 &form = start.ShowGame();
+        start.ShowGame();
         QCOMPARE(boxes.texts(),
                  QStringList{QStringLiteral("Settings file %1 is damaged at line %2.")
                                  .arg(start.hivePath())

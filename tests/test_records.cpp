@@ -198,6 +198,45 @@ private slots:
         QCOMPARE(seen, (QStringList{"1.|Ulmeno|29 2.||50 3.||75", "1.|Bob|3 2.|Eve|4 3.|Ann|-7"}));
     }
 
+    // Long names are cut short before their count, a name of several lines keeps to one, and
+    // wide counts are shown in full within the window.
+    void longEntriesKeepToTheirRows()
+    {
+        StartFolder start;
+        const QString longName = QString(60, u'Ж');
+        StoreTable({{longName, -2147483647 - 1}, {"first\nsecond\r\nthird", 2147483647}, {"", 7}});
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        bool checked = false;
+        ModalAnswers<TForm5> table([&](TForm5 *window) {
+            QTRY_VERIFY(TableRead(window));
+            const auto label = [window](int n) {
+                return window->findChild<QLabel *>(QStringLiteral("Label%1").arg(n));
+            };
+            for (int row = 0; row < 3; ++row) {
+                QLabel *number = label(row * 3 + 1);
+                QLabel *name = label(row * 3 + 2);
+                QLabel *count = label(row * 3 + 3);
+                QVERIFY(name->geometry().right() < count->x());
+                QCOMPARE(name->height(), number->height());
+                QVERIFY(count->geometry().right() < window->width());
+                if (row < 2)
+                    QVERIFY(count->geometry().bottom() < label(row * 3 + 4)->y());
+            }
+            QVERIFY(label(2)->text().endsWith(u'…'));
+            QCOMPARE(label(2)->toolTip(), longName);
+            QCOMPARE(label(3)->text(), QStringLiteral("-2147483648"));
+            QCOMPARE(label(5)->text(), QStringLiteral("first second  third"));
+            QCOMPARE(label(6)->text(), QStringLiteral("2147483647"));
+            QCOMPARE(label(8)->toolTip(), QString());
+            checked = true;
+            QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        });
+        QTest::keyClick(form.windowHandle(), Qt::Key_F5);
+        QVERIFY(checked);
+    }
+
     // A count that cannot be read stops the table window at that label; the window stays open.
     void tableWindowWithABadCount()
     {

@@ -11,6 +11,7 @@
 #include "SkinCutting.h"
 #include "TestPictures.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <functional>
 #include <sys/stat.h>
 
@@ -769,6 +771,82 @@ private slots:
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    }
+
+    // The picture dialog speaks Russian, previews the selected file scaled down to fit beside the
+    // list, shows nothing for a file it cannot read, and leaves no completion list on screen.
+    void pictureDialog()
+    {
+        StartFolder start;
+        QImage wide(400, 100, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        QVERIFY(wide.save(start.path() + "/wide.bmp", "BMP"));
+        QFile broken(start.path() + "/broken.bmp");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("BM not a picture");
+        broken.close();
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TCreatSkin *window = OpenCreationWindow(form);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *dialog = window->findChild<QFileDialog *>("OpenPictureDialog1");
+        auto *preview = dialog->findChild<PictureControl *>("PicturePreview");
+        QVERIFY(preview);
+
+        bool checked = false;
+        QTimer::singleShot(0, dialog, [&] {
+            // A failed check leaves the dialog, not the test, waiting.
+            auto closeDialog = qScopeGuard([&] { dialog->reject(); });
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Открыть"));
+            auto *fileName = dialog->findChild<QLineEdit *>("fileNameEdit");
+            auto *splitter = dialog->findChild<QWidget *>("splitter"); // places and files
+            QVERIFY(preview->x() >= splitter->x() + splitter->width());
+            QAbstractItemView *list = nullptr; // the list or the detail view, as shown
+            for (auto *view : splitter->findChildren<QAbstractItemView *>()) {
+                if (view->isVisible() && view->objectName() != "sidebar")
+                    list = view;
+            }
+            QVERIFY(list);
+            // The player goes down the list to the file with the arrow keys. The dialog opens
+            // where an earlier one was left, so it is shown the start folder first.
+            dialog->setDirectory(start.path());
+            QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 4); // skin, sound, 2 files
+            const auto select = [list](const QString &name) {
+                QTest::keyClick(list, Qt::Key_Home);
+                for (int row = 0; row < 4 && list->currentIndex().data() != name; ++row)
+                    QTest::keyClick(list, Qt::Key_Down);
+            };
+            select("wide.bmp");
+            QTRY_COMPARE(preview->picture().size(), QSize(400, 100));
+            const QImage shown = preview->grab().toImage();
+            QCOMPARE(shown.pixelColor(preview->width() - 1, preview->width() / 4 - 1),
+                     QColor(Qt::red));
+            QVERIFY(shown.pixelColor(0, preview->width() / 4 + 1) != QColor(Qt::red));
+            select("broken.bmp");
+            QTRY_VERIFY(preview->picture().isNull());
+
+            // A path typed into the name field opens its completion list; Enter chooses it.
+            fileName->clear();
+            QTest::keyClicks(fileName, start.path() + "/wi");
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTest::keyClicks(QApplication::activePopupWidget(), "de.bmp");
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+            QTRY_VERIFY(!dialog->isVisible());
+            checked = true;
+            closeDialog.dismiss();
+        });
+        QTest::mouseClick(Button(*window, "BtnLoadPicture"), Qt::LeftButton);
+        QVERIFY(checked);
+        QCOMPARE(window->findChild<PictureControl *>("InImage")->picture().size(), QSize(400, 100));
+        QStringList shown;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible())
+                shown << widget->metaObject()->className();
+        }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"TCreatSkin", "TForm1"}));
     }
 
     // Every pixel of every tile against the part of the picture it comes from, and the blank's

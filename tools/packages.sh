@@ -3,6 +3,8 @@
 run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libsdl2-dev libx11-dev fonts-dejavu-core
+    # Qt's own dialogs in Russian
+    qt6-translations-l10n
     # the scripted session on a virtual display when there is no display
     xvfb xauth xdotool imagemagick
 )

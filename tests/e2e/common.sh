@@ -145,3 +145,18 @@ end_game() {
     wait_for_exit "$game" || fail "F10 did not end the program"
     wait "$game" || fail "the program ended with status $?"
 }
+
+# Fails unless window $1 bears the title $2 where a window manager reads it (_NET_WM_NAME).
+check_title() {
+    local title
+    title=$(xprop -id "$1" _NET_WM_NAME) || fail "window $1 has no title"
+    [ "$title" = "_NET_WM_NAME(UTF8_STRING) = \"$2\"" ] || fail "window $1 is titled $title, not \"$2\""
+}
+
+# Prints the ids of the windows mapped on the screen.
+mapped_windows() {
+    local id
+    for id in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
+        if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then echo "$id"; fi
+    done
+}

@@ -57,14 +57,14 @@ check_window() {
 }
 
 xdotool key F1
-check_window "Правила игры" 206 188 rules.png
+check_window "Правила игры" 198 161 rules.png
 
 # The About item has no shortcut: open the first menu with a click, go right to the last one,
 # and take its second item.
 xdotool mousemove --window "$window" 15 $((menu / 2)) click 1
 why=$(eventually menu_open) || fail "$why"
 xdotool key Right Right Down Return
-check_window "О программе" 175 136 about.png
+check_window "О программе" 167 109 about.png
 
 end_game
 echo "help: all checks passed; pictures in $shots"

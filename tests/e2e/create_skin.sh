@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The skin creation window: its file dialog speaks Russian, previews the selected picture, takes
+# a typed path and leaves nothing on screen when it closes; OK then cuts the skin.
+source "$(dirname "$0")/common.sh"
+mkdir -p "$work/pictures"
+convert -size 200x160 "xc:rgb(200,40,90)" -type TrueColor "BMP3:$work/pictures/photo.bmp"
+start_game
+
+# "Настройки", third item.
+xdotool mousemove --window "$window" 15 $((menu / 2)) click 1
+xdotool key Right Down Down Return
+creation=$(wait_for_window 'Создать шкуру \?\?\?')
+check_title "$creation" "Создать шкуру ???"
+focus_window "$creation"
+xdotool mousemove --window "$creation" 140 308 click 1
+dialog=$(wait_for_window "Открыть") || fail "no file dialog titled \"Открыть\""
+check_title "$dialog" "Открыть"
+focus_window "$dialog"
+xdotool type --delay 20 "$work/pictures/photo.bmp"
+xdotool key Return
+wait_until_gone "Открыть" || fail "the file dialog stayed open"
+
+# Only the main and the creation window stay on screen: no completion list is left behind.
+expected=$(printf '%d\n' "$window" "$creation" | sort)
+for _ in $(seq 100); do
+    shown=$(mapped_windows | xargs printf '%d\n' | sort)
+    [ "$shown" = "$expected" ] && break
+    sleep 0.1
+done
+[ "$shown" = "$expected" ] || fail "mapped after the dialog: $(mapped_windows | xargs)"
+
+# The preview shows the picture; a click on OK cuts it into a new skin and closes the window.
+shot="$work/creation.png"
+for _ in $(seq 100); do
+    screenshot "$creation" "$shot"
+    [ "$(pixel "$shot" 5 5)" = "200,40,90" ] && break
+    sleep 0.1
+done
+[ "$(pixel "$shot" 5 5)" = "200,40,90" ] || fail "the preview shows $(pixel "$shot" 5 5)"
+xdotool mousemove --window "$creation" 245 308 click 1
+wait_until_gone 'Создать шкуру \?\?\?' || fail "OK left the creation window open"
+skin="$start/skin/photo.bmpSkin"
+for n in $(seq 16); do
+    [ -s "$skin/$n.bmp" ] || fail "no tile $n in $skin"
+done
+end_game
+echo "create_skin: all checks passed"

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The arrows during a game through real key presses: after every way of using the menu bar an
+# arrow moves the tile next to the blank, and a move that fails reports once, however its
+# message box is closed. Also the titles of the main window, the message box, the record table
+# and the skin folder window as a window manager reads them.
+source "$(dirname "$0")/common.sh"
+start_game
+check_title "$window" "Сдвигунки"
+
+# Waits until $1 windows are mapped: the main window and an open menu or message box.
+wait_for_count() {
+    local count
+    for _ in $(seq 300); do
+        count=$(mapped_windows | wc -l)
+        [ "$count" -eq "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$count windows on screen, not $1"
+}
+
+# Waits until the board reads $1; fails with $2 after a generous deadline.
+wait_for_board() {
+    local board
+    for _ in $(seq 100); do
+        board=$(read_board)
+        [ "$board" = "$1" ] && return 0
+        sleep 0.2
+    done
+    fail "$2: the board reads $board, not $1"
+}
+
+# Presses an arrow that moves the tile next to the blank and waits for the board to show it.
+arrow_moves() {
+    local board cells blank c key step expected
+    board=$(read_board)
+    cells=($board)
+    for c in $(seq 0 15); do [ "${cells[$c]}" -eq 16 ] && blank=$c; done
+    if [ $((blank % 4)) -eq 3 ]; then key=Right step=-1; else key=Left step=1; fi
+    expected=("${cells[@]}")
+    expected[$blank]=${cells[$((blank + step))]}
+    expected[$((blank + step))]=16
+    xdotool key $key
+    wait_for_board "${expected[*]} " "$key after $1"
+}
+
+click_game_menu() {
+    xdotool mousemove --window "$window" 15 $((menu / 2)) click 1
+}
+
+xdotool key F2
+wait_for_board "$(read_board)" "F2" # the new board is drawn
+solved="$(seq -s ' ' 16) "
+
+for use in "click Escape Escape" "alt alt" "alt Escape" "alt Down Return" "click click"; do
+    before=$(read_board)
+    for step in $use; do
+        if [ "$step" = click ]; then
+            opened=$(mapped_windows | wc -l)
+            click_game_menu
+            wait_for_count $((3 - opened)) # a click opens the menu or closes it
+        else
+            xdotool key "$step"
+        fi
+    done
+    wait_for_count 1
+    if [ "$use" = "alt Down Return" ]; then # Новая игра
+        for _ in $(seq 100); do [ "$(read_board)" != "$before" ] && break; sleep 0.2; done
+        [ "$(read_board)" != "$before" ] || fail "Alt, Down, Return started no new game"
+    fi
+    arrow_moves "$use"
+done
+
+# A move that fails: the tile next to the blank has lost its file. Each way of closing the box
+# leaves exactly one box; once the file is back, the same arrow moves the tile.
+for close in Return space mouse; do
+    cells=($(read_board))
+    for c in $(seq 0 15); do [ "${cells[$c]}" -eq 16 ] && blank=$c; done
+    if [ $((blank % 4)) -eq 3 ]; then key=Right step=-1; else key=Left step=1; fi
+    tile=${cells[$((blank + step))]}
+    mv "$start/skin/$tile.bmp" "$work/kept.bmp"
+    xdotool key $key
+    wait_for_count 2
+    box=$(xdotool search --onlyvisible --name '^Сдвигунки$' | grep -vx "$window" | head -n 1)
+    check_title "$box" "Сдвигунки"
+    focus_window "$box"
+    if [ "$close" = mouse ]; then
+        eval "$(xdotool getwindowgeometry --shell "$box")"
+        # The only button, OK, sits at the bottom right.
+        xdotool mousemove --window "$box" $((WIDTH - 45)) $((HEIGHT - 25)) click 1
+    else
+        xdotool key "$close"
+    fi
+    wait_for_count 1
+    focus_window "$window"
+    mv "$work/kept.bmp" "$start/skin/$tile.bmp"
+    # Had the press been taken twice, a second box would hold the keys now and nothing move.
+    expected=("${cells[@]}")
+    expected[$blank]=$tile
+    expected[$((blank + step))]=16
+    xdotool key $key
+    wait_for_board "${expected[*]} " "$key after a failed move closed with $close"
+    wait_for_count 1
+done
+
+xdotool key F5
+records=$(wait_for_window "Таблица рекордов")
+check_title "$records" "Таблица рекордов"
+xdotool key Escape
+wait_until_gone "Таблица рекордов" || fail "Esc left the record table open"
+focus_window "$window"
+xdotool key F4
+folder=$(wait_for_window "Путь расположения шкуры")
+check_title "$folder" "Путь расположения шкуры"
+close_window "$folder"
+wait_until_gone "Путь расположения шкуры" || fail "the skin folder window stayed open"
+end_game
+echo "keys: all checks passed"
