@@ -78,17 +78,17 @@ int Application::ExecModal(QDialog &dialog)
 {
     // Qt's own centring counts the window manager's frame twice under some window managers
     // (openbox puts the dialog a title bar too high). Centre the dialog's frame on its parent's,
-    // taking its frame to be as wide as the parent's, which is known by now.
-    // Moving a dialog before it is first shown makes Qt take its frame into its size, so it is
-    // moved as soon as its loop runs.
+    // taking its frame to be as wide as the parent's, which is known by now. Moved before it is
+    // first shown, Qt takes the frame into the dialog's size, so the size is set again once its
+    // loop runs.
     if (const QWidget *parent = dialog.parentWidget();
         parent && !dialog.testAttribute(Qt::WA_Moved)) {
-        QTimer::singleShot(0, &dialog, [&dialog, parent] {
-            const QRect outer = parent->frameGeometry();
-            const QRect inner = parent->geometry();
-            const QSize frame(outer.width() - inner.width(), outer.height() - inner.height());
-            dialog.move(outer.center() - QRect(QPoint(), dialog.size() + frame).center());
-        });
+        const QRect outer = parent->frameGeometry();
+        const QRect inner = parent->geometry();
+        const QSize frame(outer.width() - inner.width(), outer.height() - inner.height());
+        const QSize size = dialog.size();
+        dialog.move(outer.center() - QRect(QPoint(), size + frame).center());
+        QTimer::singleShot(0, &dialog, [&dialog, size] { dialog.resize(size); });
     }
     AskForNoBoxes(dialog);
     Application *app = App();

@@ -46,14 +46,20 @@ frame() {
     echo "$((X - left)) $((Y - top)) $((WIDTH + left + right)) $((HEIGHT + top + bottom))"
 }
 
-# check_centred WINDOW CAPTION: the window's frame is centred over the main window's, to 3 pixels.
-check_centred() {
+# centred WINDOW: the window's frame is centred over the main window's, to 3 pixels.
+centred() {
     local mx my mw mh dx dy dw dh
     read -r mx my mw mh <<<"$(frame "$window")"
     read -r dx dy dw dh <<<"$(frame "$1")"
     local off_x=$(((2 * dx + dw - 2 * mx - mw) / 2)) off_y=$(((2 * dy + dh - 2 * my - mh) / 2))
     [ "${off_x#-}" -le 3 ] && [ "${off_y#-}" -le 3 ] ||
-        fail "\"$2\" is not centred over the main window (off by $off_x, $off_y)"
+        { echo "off by $off_x, $off_y"; return 1; }
+}
+
+# check_centred WINDOW CAPTION: the window comes to rest centred over the main window.
+check_centred() {
+    local why
+    why=$(eventually centred "$1") || fail "\"$2\" is not centred over the main window ($why)"
 }
 
 # close_with_alt_f4 WINDOW CAPTION
