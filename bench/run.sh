@@ -121,6 +121,22 @@ for skin in default large; do
         sed "s|^|process/PeakMemory/$skin |" >>"$results"
 done
 
+# From F10, pressed while a new game's sound plays, until the process has ended.
+quit_time() {
+    make_start "$build/data/skin"
+    (cd "$work/start" && exec "$build/sdvigunki" >/dev/null) &
+    local session=$! window start
+    window=$(wait_for_window "Сдвигунки")
+    focus_window "$window"
+    xdotool key F2
+    start=$(date +%s%N)
+    xdotool key F10
+    wait "$session"
+    echo $((($(date +%s%N) - start) / 1000)) | awk '{ print $1 / 1000 }'
+}
+echo "Quitting: F10 to the process ended"
+for _ in $(seq "$repetitions"); do quit_time; done | median | sed 's|^|process/Quit |' >>"$results"
+
 # The same sixteen squares as the skin creation window cuts from a 6000 x 4000 picture: a
 # 4000 x 4000 square starting at x = 999, in 1000 x 1000 tiles, written as 24-bit BMP.
 echo "ImageMagick cutting the same picture"
@@ -187,6 +203,7 @@ rows = [
     ("Peak memory, ImageMagick, same", "-", r["process/ImageMagickPhoneMemory"], "MB", None),
     ("Peak memory, session, default skin", "< 60 MB", r["process/PeakMemory/default"], "MB", 60),
     ("Peak memory, session, 1000 x 1000 skin", "-", r["process/PeakMemory/large"], "MB", None),
+    ("Quit: F10 to the process ended (Xvfb)", "< 200 ms", r["process/Quit"], "ms", 200),
 ]
 print()
 print(f"{'Measure':44} {'Goal':22} {'Median':>12}  Result")
