@@ -18,38 +18,12 @@ wait_for_count() {
     fail "$count windows on screen, not $1"
 }
 
-# Waits until the board reads $1; fails with $2 after a generous deadline.
-wait_for_board() {
-    local board
-    for _ in $(seq 100); do
-        board=$(read_board)
-        [ "$board" = "$1" ] && return 0
-        sleep 0.2
-    done
-    fail "$2: the board reads $board, not $1"
-}
-
-# Presses an arrow that moves the tile next to the blank and waits for the board to show it.
-arrow_moves() {
-    local board cells blank c key step expected
-    board=$(read_board)
-    cells=($board)
-    for c in $(seq 0 15); do [ "${cells[$c]}" -eq 16 ] && blank=$c; done
-    if [ $((blank % 4)) -eq 3 ]; then key=Right step=-1; else key=Left step=1; fi
-    expected=("${cells[@]}")
-    expected[$blank]=${cells[$((blank + step))]}
-    expected[$((blank + step))]=16
-    xdotool key $key
-    wait_for_board "${expected[*]} " "$key after $1"
-}
-
 click_game_menu() {
     xdotool mousemove --window "$window" 15 $((menu / 2)) click 1
 }
 
 xdotool key F2
-wait_for_board "$(read_board)" "F2" # the new board is drawn
-solved="$(seq -s ' ' 16) "
+why=$(eventually shuffled_board) || fail "F2: $why"
 
 for use in "click Escape Escape" "alt alt" "alt Escape" "alt Down Return" "click click"; do
     before=$(read_board)
@@ -67,7 +41,7 @@ for use in "click Escape Escape" "alt alt" "alt Escape" "alt Down Return" "click
         for _ in $(seq 100); do [ "$(read_board)" != "$before" ] && break; sleep 0.2; done
         [ "$(read_board)" != "$before" ] || fail "Alt, Down, Return started no new game"
     fi
-    arrow_moves "$use"
+    move_a_tile "$(read_board)" >/dev/null || fail "no arrow moved a tile after $use"
 done
 
 # A move that fails: the tile next to the blank has lost its file. Each way of closing the box
@@ -92,13 +66,15 @@ for close in Return space mouse; do
     fi
     wait_for_count 1
     focus_window "$window"
+    # The failed move changed nothing on screen either.
+    wait_for_board "${cells[*]} "
     mv "$work/kept.bmp" "$start/skin/$tile.bmp"
     # Had the press been taken twice, a second box would hold the keys now and nothing move.
     expected=("${cells[@]}")
     expected[$blank]=$tile
     expected[$((blank + step))]=16
     xdotool key $key
-    wait_for_board "${expected[*]} " "$key after a failed move closed with $close"
+    wait_for_board "${expected[*]} "
     wait_for_count 1
 done
 
