@@ -18,6 +18,11 @@ wait_for_count() {
     fail "$count windows on screen, not $1"
 }
 
+# Checks that the board no longer reads $1.
+board_changed_from() {
+    [ "$(read_board)" != "$1" ] || { echo "no new game started"; return 1; }
+}
+
 click_game_menu() {
     xdotool mousemove --window "$window" 15 $((menu / 2)) click 1
 }
@@ -38,8 +43,7 @@ for use in "click Escape Escape" "alt alt" "alt Escape" "alt Down Return" "click
     done
     wait_for_count 1
     if [ "$use" = "alt Down Return" ]; then # Новая игра
-        for _ in $(seq 100); do [ "$(read_board)" != "$before" ] && break; sleep 0.2; done
-        [ "$(read_board)" != "$before" ] || fail "Alt, Down, Return started no new game"
+        why=$(eventually board_changed_from "$before") || fail "Alt, Down, Return: $why"
     fi
     move_a_tile "$(read_board)" >/dev/null || fail "no arrow moved a tile after $use"
 done
