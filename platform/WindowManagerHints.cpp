@@ -3,10 +3,13 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#ifdef HAVE_XLIB
 #include <X11/Xlib.h>
+#endif
 
-void AskForNoBoxes(QWidget &window)
+void AskForNoBoxes([[maybe_unused]] QWidget &window)
 {
+#ifdef HAVE_XLIB
     constexpr Qt::WindowFlags boxes = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                       Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint;
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -21,4 +24,5 @@ void AskForNoBoxes(QWidget &window)
     const Atom atom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display, window.winId(), atom, atom, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(hints), 5);
+#endif
 }
