@@ -13,7 +13,8 @@ repetitions=${1:-5}
 
 build="$root/build-release"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSDVIGUNKI_BENCH=ON >/dev/null
-ninja -C "$build" sdvigunki data sdvigunki_bench startup_probe startup_floor make_skin make_photo
+ninja -C "$build" sdvigunki data sdvigunki_bench startup_probe startup_floor startup_floor_text \
+    startup_floor_sound make_skin make_photo
 
 pictures="$build/bench-pictures"
 if [ ! -f "$pictures/phone.jpg" ]; then
@@ -62,15 +63,20 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 echo "Start-up on Xvfb: process start to the window painted with its tiles, then peak memory once"
-echo "idle; the program and the floor (a bare Qt window with sixteen bitmap labels) in turn"
+echo "idle; the program and the floors (a bare Qt window with sixteen bitmap labels; the same with"
+echo "a menu bar and a status line; and with the sound's start-up too) in turn"
 make_start "$build/data/skin"
 # On a session bus of their own, as on a desktop: without one each Qt program starts a bus of
 # its own on the way, which would be most of what is measured.
 (cd "$work/start" && dbus-run-session -- "$build/bench/startup_probe" $((2 * repetitions + 1)) \
-    "$build/sdvigunki" "$build/bench/startup_floor") | tee "$work/probe.txt"
-awk -v program="$build/sdvigunki" '
-    /^median_/ { who = $2 == program ? "" : "Floor"; what = $1 == "median_ms" ? "StartUp" : "StartUpMemory"
-                 print "process/" what who, $3 }' "$work/probe.txt" >>"$results"
+    "$build/sdvigunki" "$build/bench/startup_floor" "$build/bench/startup_floor_text" \
+    "$build/bench/startup_floor_sound") | tee "$work/probe.txt"
+# process/StartUp, process/StartUpFloor, process/StartUpFloorText, ... and the same for memory.
+awk '/^median_/ { n = split($2, path, "/"); who = path[n]
+                  sub(/^sdvigunki$/, "", who); sub(/^startup_floor/, "Floor", who)
+                  sub(/_text$/, "Text", who); sub(/_sound$/, "Sound", who)
+                  what = $1 == "median_ms" ? "StartUp" : "StartUpMemory"
+                  print "process/" what who, $3 }' "$work/probe.txt" >>"$results"
 
 echo "Start-up with a valid settings file of 10 MB: the game's key and other programs' values"
 make_start "$build/data/skin"
@@ -184,10 +190,18 @@ rows = [
      1000),
     ("Start-up of the floor (bare Qt window)", "-", r["process/StartUpFloor"], "ms", None),
     ("Start-up / floor", "<= 1.1", r["process/StartUp"] / r["process/StartUpFloor"], "x", 1.1),
+    ("Start-up / floor with menu and status text", "-",
+     r["process/StartUp"] / r["process/StartUpFloorText"], "x", None),
+    ("Start-up / floor with text and sound", "-",
+     r["process/StartUp"] / r["process/StartUpFloorSound"], "x", None),
     ("Peak memory at start-up", "-", r["process/StartUpMemory"], "MB", None),
     ("Peak memory of the floor", "-", r["process/StartUpMemoryFloor"], "MB", None),
     ("Peak memory at start-up / floor", "<= 1.1",
      r["process/StartUpMemory"] / r["process/StartUpMemoryFloor"], "x", 1.1),
+    ("Peak memory / floor with text", "-",
+     r["process/StartUpMemory"] / r["process/StartUpMemoryFloorText"], "x", None),
+    ("Peak memory / floor with text and sound", "-",
+     r["process/StartUpMemory"] / r["process/StartUpMemoryFloorSound"], "x", None),
     ("Start-up, in process (offscreen)", "-", r["StartUp/default"], "ms", None),
     ("New game, default skin", "< 5 ms", r["NewGame/default"], "ms", 5),
     ("New game, 1000 x 1000 skin", "< 100 ms", r["NewGame/large"], "ms", 100),
