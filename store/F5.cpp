@@ -33,7 +33,7 @@ void TForm5::FormActivate()
 {
     // A name keeps to its row, on one line and clear of its count; one cut short shows in full
     // as a tooltip.
-    const auto showName = [this](QLabel *name, QLabel *count, const QString &text) {
+    const auto showName = [](QLabel *name, QLabel *count, const QString &text) {
         QString line = text;
         line.replace(QRegularExpression(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]")),
                      QStringLiteral(" "));

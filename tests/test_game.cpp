@@ -161,8 +161,8 @@ private slots:
         QFETCH(int, move);
         QFETCH(int, blankBefore);
         QFETCH(int, blankAfter);
-        const MoveFn moves[] = {&TForm1::MoveDown, &TForm1::MoveUp, &TForm1::MoveRight,
-                                &TForm1::MoveLeft};
+        static constexpr MoveFn moves[] = {&TForm1::MoveDown, &TForm1::MoveUp, &TForm1::MoveRight,
+                                           &TForm1::MoveLeft};
         StartFolder start;
         TForm1 form;
         PlaceBlank(form, blankBefore);
