@@ -18,7 +18,7 @@
 namespace
 {
 
-using MoveFn = void (TForm1::*)();
+using MoveFn = void (*)(TForm1 &);
 
 // The tile each cell shows, read from its colour; 0 for a colour no tile has.
 int ShownTile(const TForm1 &form, int c)
@@ -161,15 +161,16 @@ private slots:
         QFETCH(int, move);
         QFETCH(int, blankBefore);
         QFETCH(int, blankAfter);
-        static constexpr MoveFn moves[] = {&TForm1::MoveDown, &TForm1::MoveUp, &TForm1::MoveRight,
-                                           &TForm1::MoveLeft};
+        static constexpr MoveFn moves[] = {
+            [](TForm1 &form) { form.MoveDown(); }, [](TForm1 &form) { form.MoveUp(); },
+            [](TForm1 &form) { form.MoveRight(); }, [](TForm1 &form) { form.MoveLeft(); }};
         StartFolder start;
         TForm1 form;
         PlaceBlank(form, blankBefore);
         const auto board = form.Board;
         form.MoveCount = 5;
 
-        (form.*moves[move])();
+        moves[move](form);
 
         if (blankAfter == 0) {
             QCOMPARE(form.Board, board);
