@@ -47,9 +47,7 @@ private slots:
     {
         QFETCH(QString, use);
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         PlaceBlank(form, 6);
         form.GameActive = 1;
         QMenu *game = MenuBar(form)->actions()[0]->menu();
@@ -110,9 +108,7 @@ private slots:
     {
         QFETCH(QString, close);
         StartFolder start;
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         PlaceBlank(form, 8);
         form.GameActive = 1;
         const auto board = form.Board;

@@ -205,9 +205,7 @@ private slots:
         StartFolder start;
         const QString longName = QString(60, u'Ж');
         StoreTable({{longName, -2147483647 - 1}, {"first\nsecond\r\nthird", 2147483647}, {"", 7}});
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         bool checked = false;
         ModalAnswers<TForm5> table([&](TForm5 *window) {
             QTRY_VERIFY(TableRead(window));

@@ -785,9 +785,7 @@ private slots:
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("BM not a picture");
         broken.close();
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TForm1 &form = start.ShowGame();
         TCreatSkin *window = OpenCreationWindow(form);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *dialog = window->findChild<QFileDialog *>("OpenPictureDialog1");

@@ -25,16 +25,16 @@ start_xvfb() {
     return 1
 }
 
-# Starts window manager $1 (openbox) on the display and waits up to 30 s until it manages it.
+# Starts window manager $1 (openbox) on the display and waits until it manages it.
 # It ends with the display.
 start_window_manager() {
     "$1" >/dev/null 2>&1 &
-    for _ in $(seq 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-        sleep 0.1
-    done
-    echo "$1 did not start" >&2
-    return 1
+    local why
+    why=$(eventually window_manager_runs "$1") || { echo "$why" >&2; return 1; }
+}
+window_manager_runs() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+        { echo "$1 did not start"; return 1; }
 }
 
 # Prints the id of the visible window whose title is exactly $1, waiting up to 60 s for it.

@@ -21,22 +21,20 @@ xdotool key Return
 wait_until_gone "Открыть" || fail "the file dialog stayed open"
 
 # Only the main and the creation window stay on screen: no completion list is left behind.
-expected=$(printf '%d\n' "$window" "$creation" | sort)
-for _ in $(seq 100); do
-    shown=$(mapped_windows | xargs printf '%d\n' | sort)
-    [ "$shown" = "$expected" ] && break
-    sleep 0.1
-done
-[ "$shown" = "$expected" ] || fail "mapped after the dialog: $(mapped_windows | xargs)"
+only_game_windows() {
+    [ "$(mapped_windows | xargs printf '%d\n' | sort)" = \
+        "$(printf '%d\n' "$window" "$creation" | sort)" ] ||
+        { echo "mapped after the dialog: $(mapped_windows | xargs)"; return 1; }
+}
+why=$(eventually only_game_windows) || fail "$why"
 
 # The preview shows the picture; a click on OK cuts it into a new skin and closes the window.
-shot="$work/creation.png"
-for _ in $(seq 100); do
+preview_shows_picture() {
+    local shot="$work/creation.png"
     screenshot "$creation" "$shot"
-    [ "$(pixel "$shot" 5 5)" = "200,40,90" ] && break
-    sleep 0.1
-done
-[ "$(pixel "$shot" 5 5)" = "200,40,90" ] || fail "the preview shows $(pixel "$shot" 5 5)"
+    [ "$(pixel "$shot" 5 5)" = "200,40,90" ] || { echo "the preview shows $(pixel "$shot" 5 5)"; return 1; }
+}
+why=$(eventually preview_shows_picture) || fail "$why"
 xdotool mousemove --window "$creation" 245 308 click 1
 wait_until_gone 'Создать шкуру \?\?\?' || fail "OK left the creation window open"
 skin="$start/skin/photo.bmpSkin"

@@ -6,15 +6,15 @@
 source "$(dirname "$0")/common.sh"
 WINDOW_MANAGER=openbox start_game
 
-# The actions the window manager allows on window $1, e.g. " MOVE RESIZE CLOSE ", waiting up to
-# 30 s for it to say.
-allowed() {
+# The actions the window manager allows on window $1, e.g. " MOVE RESIZE CLOSE ", once it says.
+allowed_now() {
     local actions
-    for _ in $(seq 300); do
-        actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep ' = ') && break
-        sleep 0.1
-    done
+    actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep ' = ') ||
+        { echo "the window manager allows window $1 no actions"; return 1; }
     echo " $(echo "${actions#*= }" | sed 's/_NET_WM_ACTION_//g; s/,//g') "
+}
+allowed() {
+    eventually allowed_now "$1"
 }
 
 # check_boxes WINDOW CAPTION CLOSE: the window's Motif hints ask for no minimise or maximise box,
@@ -23,7 +23,7 @@ allowed() {
 # window menu.
 check_boxes() {
     local actions hints flags functions decorations
-    actions=$(allowed "$1")
+    actions=$(allowed "$1") || fail "\"$2\": $actions"
     hints=$(xprop -id "$1" _MOTIF_WM_HINTS)
     IFS=', ' read -r flags functions decorations _ <<<"${hints#*= }"
     # Functions: 1 all but those listed, 8 minimise, 16 maximise, 32 close; decorations: 1 all
@@ -75,8 +75,9 @@ close_with_alt_f4() {
 # title bar maximises a window that may be (openbox's default binding); the rules window opened
 # after it shows the window manager has handled the click.
 check_boxes "$window" "Сдвигунки" close
-[[ "$(allowed "$window")" != *" RESIZE "* && "$(allowed "$window")" != *" MAXIMIZE_"* ]] ||
-    fail "the main window can be resized or maximised:$(allowed "$window")"
+actions=$(allowed "$window") || fail "$actions"
+[[ "$actions" != *" RESIZE "* && "$actions" != *" MAXIMIZE_"* ]] ||
+    fail "the main window can be resized or maximised:$actions"
 before=$(frame "$window")
 read -r mx my mw _ <<<"$before"
 xdotool mousemove $((mx + mw / 2)) $((my + 5)) click --repeat 2 --delay 80 1

@@ -8,14 +8,14 @@ start_game
 check_title "$window" "Сдвигунки"
 
 # Waits until $1 windows are mapped: the main window and an open menu or message box.
-wait_for_count() {
+count_is() {
     local count
-    for _ in $(seq 300); do
-        count=$(mapped_windows | wc -l)
-        [ "$count" -eq "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "$count windows on screen, not $1"
+    count=$(mapped_windows | wc -l)
+    [ "$count" -eq "$1" ] || { echo "$count windows on screen, not $1"; return 1; }
+}
+wait_for_count() {
+    local why
+    why=$(eventually count_is "$1") || fail "$why"
 }
 
 # Checks that the board no longer reads $1.

@@ -13,43 +13,38 @@ weston --backend=headless-backend.so --use-pixman --width=800 --height=600 --deb
     --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$work/weston.log" 2>&1 &
 weston=$!
 trap 'kill $weston ${game:-} 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 300); do
-    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break
-    sleep 0.1
-done
-[ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || fail "weston did not start: $(cat "$work/weston.log")"
+weston_listens() {
+    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] ||
+        { echo "weston did not start: $(cat "$work/weston.log")"; return 1; }
+}
+why=$(eventually weston_listens) || fail "$why"
 
 cd "$start"
 QT_QPA_PLATFORM=wayland "$program" 2>"$work/game.log" &
 game=$!
 
 # Prints the top-left corner "x y" of cell 1 on a screenshot of the output when the whole solved
-# board is painted there, each cell in its tile's colour; nothing otherwise.
+# board is painted there, each cell in its tile's colour; otherwise what is missing, and fails.
 board_on_screen() {
+    kill -0 $game 2>/dev/null || { echo "the program ended: $(cat "$work/game.log")"; return 1; }
     local shot
     rm -f "$work"/shots/*.png
-    (cd "$work/shots" && weston-screenshooter >/dev/null 2>&1) || return 0
+    (cd "$work/shots" && weston-screenshooter >/dev/null 2>&1) || { echo "no screenshot"; return 1; }
     shot=$(ls "$work"/shots/*.png 2>/dev/null | head -n 1)
-    [ -n "$shot" ] || return 0
+    [ -n "$shot" ] || { echo "no screenshot"; return 1; }
     # The first pixel of tile 1's colour, row by row, is the top-left corner of cell 1.
     local corner
     corner=$(convert "$shot" txt:- |
         awk -v tile="srgb($(colour 1))" '!found && index($0, tile) { found = 1; sub(":", ""); print $1 }')
-    [ -n "$corner" ] || return 0
+    [ -n "$corner" ] || { echo "the solved board never showed on the Wayland output"; return 1; }
     local x=${corner%,*} y=${corner#*,}
     for n in $(seq 16); do
         [ "$(pixel "$shot" $((x + 34 + 70 * ((n - 1) % 4))) $((y + 34 + 70 * ((n - 1) / 4))))" = \
-            "$(colour "$n")" ] || return 0
+            "$(colour "$n")" ] || { echo "cell $n does not show tile $n"; return 1; }
     done
     cp "$shot" "$work/board.png"
     echo "$x $y"
 }
 mkdir "$work/shots"
-for _ in $(seq 150); do
-    kill -0 $game 2>/dev/null || fail "the program ended: $(cat "$work/game.log")"
-    corner=$(board_on_screen)
-    [ -n "$corner" ] && break
-    sleep 0.2
-done
-[ -n "$corner" ] || fail "the solved board never showed on the Wayland output"
+corner=$(eventually board_on_screen) || fail "$corner"
 echo "wayland: the solved board is painted at $corner"
