@@ -2,6 +2,8 @@
 
 #include "Registry.h"
 
+#include <vector>
+
 QString RecordNameValue(int place)
 {
     return QStringLiteral("Pos%1Name").arg(place);
@@ -36,17 +38,21 @@ RecordTable WithRecord(const RecordTable &table, int place, const Record &entry)
 
 void EnterRecord(RegistryChange &values, const Record &entry)
 {
-    RecordTable table;
-    for (int n = 1; n <= 3; ++n)
-        table[n - 1] = {values.ReadString(RecordNameValue(n)),
-                        values.ReadInteger(RecordCountValue(n))};
-    const int place = RecordPlace(table, entry.Count);
+    // Only what the rule needs is read, so that a damaged value elsewhere does not stop it: the
+    // counts down to the place taken, then the places that move down.
+    const int place =
+        RecordPlace([&](int n) { return values.ReadInteger(RecordCountValue(n)); }, entry.Count);
     if (place == 0)
         return;
-    const RecordTable after = WithRecord(table, place, entry);
+    std::vector<Record> movingDown;
+    for (int n = place; n < 3; ++n)
+        movingDown.push_back(
+            {values.ReadString(RecordNameValue(n)), values.ReadInteger(RecordCountValue(n))});
     // The new entry first, so that a failure names its place.
-    for (int n = place; n <= 3; ++n) {
-        values.WriteString(RecordNameValue(n), after[n - 1].Name);
-        values.WriteInteger(RecordCountValue(n), after[n - 1].Count);
+    values.WriteString(RecordNameValue(place), entry.Name);
+    values.WriteInteger(RecordCountValue(place), entry.Count);
+    for (int n = place + 1; n <= 3; ++n) {
+        values.WriteString(RecordNameValue(n), movingDown[n - place - 1].Name);
+        values.WriteInteger(RecordCountValue(n), movingDown[n - place - 1].Count);
     }
 }

@@ -31,5 +31,6 @@ int RecordPlace(const RecordTable &table, qint32 count);
 RecordTable WithRecord(const RecordTable &table, int place, const Record &entry);
 
 // Enters entry into the table as the open key holds it now and writes the places that change;
-// writes nothing when the entry takes no place there.
+// writes nothing when the entry takes no place there. It reads the counts down to the place the
+// entry takes and the names and counts of the places that move down, nothing else.
 void EnterRecord(RegistryChange &values, const Record &entry);

@@ -10,15 +10,11 @@ class RegistryChange;
 // HKEY_LOCAL_MACHINE, reads or writes its values and closes it again.
 //
 // The keys live in one hive file, $XDG_CONFIG_HOME/sdvigunki/registry.reg, in the text syntax of
-// registry export files. Every operation sees the file as it is now (a parsed copy is reused
-// while the file's device, inode, size and modification time stay the same); every write is a
-// read-modify-write of the file as it is now, under an advisory lock on registry.reg.lock that
-// the kernel drops when its holder dies, saved atomically: a crash never leaves a torn file and
-// two running copies never lose each other's values. Comment and blank lines stay where they
-// are. Only a regular file of at most 16 MB is read ("Settings file %s is not a regular file",
-// "Settings file %s is too large"). A hive that does not parse is never overwritten: every
-// operation then fails with "Settings file %s is damaged at line %d", and DeleteKey moves the
-// damaged file aside to registry.reg.damaged.
+// registry export files (HiveText), read and saved by HiveFile: every operation sees the file as
+// it is now, every write is a read-modify-write of it under the writers' lock, saved atomically.
+// Besides the failures named below, an operation fails as HiveFile does: a file that is not a
+// regular file, too large, damaged or in use by another copy. DeleteKey moves a damaged file
+// aside to registry.reg.damaged.
 class TRegistry
 {
 public:

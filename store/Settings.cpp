@@ -2,6 +2,8 @@
 
 #include "Registry.h"
 
+#include <algorithm>
+#include <iterator>
 #include <variant>
 
 QString DefaultInstDir(const QString &startDir)
@@ -30,13 +32,21 @@ void SeedSettings(TRegistry &registry, const QString &startDir)
         {"Pos3Name", QString()},
         {"Pos3Xod", 75},
     };
-    for (const Value &value : values) {
-        const QString name = QString::fromLatin1(value.Name);
-        if (registry.ValueExists(name))
-            continue;
-        if (const QString *text = std::get_if<QString>(&value.Default))
-            registry.WriteString(name, *text);
-        else
-            registry.WriteInteger(name, std::get<int>(value.Default));
-    }
+    // Read first, so that a complete file takes no lock and is not written; then seeded in one
+    // change, so that a large file is saved once.
+    if (std::all_of(std::begin(values), std::end(values), [&](const Value &value) {
+            return registry.ValueExists(QString::fromLatin1(value.Name));
+        }))
+        return;
+    registry.Change([&](RegistryChange &change) {
+        for (const Value &value : values) {
+            const QString name = QString::fromLatin1(value.Name);
+            if (change.ValueExists(name))
+                continue;
+            if (const QString *text = std::get_if<QString>(&value.Default))
+                change.WriteString(name, *text);
+            else
+                change.WriteInteger(name, std::get<int>(value.Default));
+        }
+    });
 }

@@ -1,6 +1,7 @@
 // The record table without any window: which place a result takes, the table shifted, and the
 // update as one change of the settings, also against another writer and a writer killed midway.
 #include "FileSizeLimit.h"
+#include "HiveFile.h"
 #include "PlatformError.h"
 #include "RecordTable.h"
 #include "Registry.h"
@@ -39,6 +40,14 @@ QString failureOf(const std::function<void()> &action)
         return error.text();
     }
     return QString();
+}
+
+// The temporary files of saves left beside the hive.
+QStringList leftovers()
+{
+    return QFileInfo(TRegistry::HivePath())
+        .dir()
+        .entryList({"*" + HiveFile::TemporaryMarker + "*"}, QDir::Files | QDir::Hidden);
 }
 
 QByteArray hiveBytes()
@@ -234,9 +243,9 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
         QTest::newRow("count of another type") << "type"
-                                               << "Invalid data type for 'Pos3Xod'";
+                                               << "Invalid data type for 'Pos2Xod'";
         QTest::newRow("name of another type") << "name"
-                                              << "Invalid data type for 'Pos3Name'";
+                                              << "Invalid data type for 'Pos2Name'";
         QTest::newRow("disk full") << "full"
                                    << "Failed to set data for 'Pos2Name'";
         QTest::newRow("no right to write") << "readonly"
@@ -251,9 +260,9 @@ private slots:
             TRegistry registry;
             QVERIFY(registry.OpenKey(SettingsKey, false));
             if (fault == "type")
-                registry.WriteString("Pos3Xod", "30");
+                registry.WriteString("Pos2Xod", "20");
             if (fault == "name")
-                registry.WriteInteger("Pos3Name", 0);
+                registry.WriteInteger("Pos2Name", 0);
         }
         const QByteArray before = hiveBytes();
         const QString folder = QFileInfo(TRegistry::HivePath()).path();
@@ -278,8 +287,52 @@ private slots:
         QCOMPARE(failure, message);
         QCOMPARE(hiveBytes(), before);
         // No temporary file is left behind.
-        QCOMPARE(QDir(folder).entryList({"registry.reg.??????"}, QDir::Files | QDir::Hidden),
-                 QStringList());
+        QCOMPARE(leftovers(), QStringList());
+    }
+
+    // The update reads only what placing the entry needs: the counts down to its place and the
+    // places that move down. A damaged value anywhere else stays as it is and stops nothing.
+    void damagedValueNotRead_data()
+    {
+        QTest::addColumn<QString>("damaged"); // the value stored with the other type
+        QTest::addColumn<Record>("entry");
+        QTest::addColumn<QString>("expected"); // "Name/Count" of each place, or the failure
+        QTest::newRow("count of the third, entry first")
+            << "Pos3Xod" << Record{"Ann", 5} << "Ann/5 A/10 B/20";
+        QTest::newRow("name of the third, entry first")
+            << "Pos3Name" << Record{"Ann", 5} << "Ann/5 A/10 B/20";
+        QTest::newRow("count of the third, entry second")
+            << "Pos3Xod" << Record{"Ann", 15} << "A/10 Ann/15 B/20";
+        QTest::newRow("name of the second, entry second")
+            << "Pos2Name" << Record{"Ann", 15} << "Invalid data type for 'Pos2Name'";
+        QTest::newRow("count of the second, entry first")
+            << "Pos2Xod" << Record{"Ann", 5} << "Invalid data type for 'Pos2Xod'";
+    }
+    void damagedValueNotRead()
+    {
+        QFETCH(QString, damaged);
+        QFETCH(Record, entry);
+        QFETCH(QString, expected);
+        storeTable({{{"A", 10}, {"B", 20}, {"C", 30}}});
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(SettingsKey, false));
+        if (damaged.endsWith("Xod"))
+            registry.WriteString(damaged, "x");
+        else
+            registry.WriteInteger(damaged, 0);
+        const QByteArray before = hiveBytes();
+
+        const QString failure = failureOf(
+            [&] { registry.Change([&](RegistryChange &values) { EnterRecord(values, entry); }); });
+        if (!failure.isEmpty()) {
+            QCOMPARE(failure, expected);
+            QCOMPARE(hiveBytes(), before);
+            return;
+        }
+        QStringList places;
+        for (const Record &place : storedTable())
+            places << place.Name + "/" + QString::number(place.Count);
+        QCOMPARE(places.join(' '), expected);
     }
 
     // A record update killed at any moment leaves a table that parses, each place with a name
@@ -328,10 +381,7 @@ private slots:
 
         // The next write neither waits nor leaves a killed writer's temporary file behind.
         enter({"Last", 1});
-        QCOMPARE(QFileInfo(TRegistry::HivePath())
-                     .dir()
-                     .entryList({"registry.reg.??????"}, QDir::Files | QDir::Hidden),
-                 QStringList());
+        QCOMPARE(leftovers(), QStringList());
     }
 };
 

@@ -1,10 +1,13 @@
 #include "FileSizeLimit.h"
+#include "HiveFile.h"
 #include "PlatformError.h"
 #include "Registry.h"
+#include "Settings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,13 +15,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -65,6 +72,58 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 QByteArray hiveBytes()
 {
     return readFile(TRegistry::HivePath());
+}
+
+// The temporary files of saves left beside the hive.
+QStringList leftovers()
+{
+    return QFileInfo(TRegistry::HivePath())
+        .dir()
+        .entryList({"*" + HiveFile::TemporaryMarker + "*"}, QDir::Files | QDir::Hidden);
+}
+
+// The writers' lock as another copy of the game holds it: on an open file description of its
+// own, which the kernel treats as another holder even within this process.
+class HeldLock
+{
+public:
+    HeldLock()
+        : Fd(::open(qPrintable(TRegistry::HivePath() + ".lock"), O_RDWR | O_CREAT | O_CLOEXEC,
+                    0666))
+    {
+    }
+    ~HeldLock() { Release(); }
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+    bool Take() { return Fd >= 0 && ::flock(Fd, LOCK_EX | LOCK_NB) == 0; }
+    void Release()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+        Fd = -1;
+    }
+
+private:
+    int Fd;
+};
+
+// A hex value of count bytes, wrapped after firstLine bytes and then every lineBytes.
+QByteArray hexValue(const QByteArray &name, int count, int firstLine, int lineBytes)
+{
+    QByteArray text = '"' + name + "\"=hex:";
+    int onLine = 0, limit = firstLine;
+    for (int i = 0; i < count; ++i) {
+        if (onLine == limit) {
+            text += "\\\n  ";
+            onLine = 0;
+            limit = lineBytes;
+        }
+        text += QByteArray::number(i % 256, 16).rightJustified(2, '0');
+        if (i + 1 < count)
+            text += ',';
+        ++onLine;
+    }
+    return text + '\n';
 }
 
 } // namespace
@@ -387,7 +446,8 @@ private slots:
 "Late"=dword:0000002a
 
 [hkey_local_machine\SOFTWARE\Brelkon\Sub]
-"Bytes"=hex:01,02
+"Bytes"=hex:\
+  01,02
 "New"=dword:00000001
 )");
     }
@@ -639,20 +699,187 @@ private slots:
         QCOMPARE(QFileInfo(path + ".damaged").size(), before.size());
     }
 
-    // A temporary file that a killed writer left is removed by the next write; other files
-    // beside the hive stay.
-    void leftoverTemporaryFiles()
+    // Only the temporary files of saves, named with the program's marker, are removed by the
+    // next write, however many there are; every other file beside the hive stays.
+    void ownFilesOnly_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        for (const char *name :
+             {"registry.reg.backup", "registry.reg.before", "registry.reg.202401",
+              "registry.reg.Ab12Cd", "registry.reg.xyzXYZ", "registry.reg.damaged",
+              "registry.reg.sdvigunki-save-Ab12C", "registry.reg.bak.sdvigunki", "notes.txt"})
+            QTest::newRow(name) << name << false;
+        for (const char *name :
+             {"registry.reg.sdvigunki-save-Ab12Cd", "registry.reg.sdvigunki-save-000000"})
+            QTest::newRow(name) << name << true;
+    }
+    void ownFilesOnly()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, true));
         const QDir folder = QFileInfo(TRegistry::HivePath()).dir();
-        for (const char *name : {"registry.reg.Ab12Cd", "registry.reg.xyzXYZ",
-                                 "registry.reg.damaged", "registry.reg.Ab12C", "notes.txt"})
-            QVERIFY(writeFile(folder.filePath(name), "x"));
-        registry.WriteString("A", "1");
-        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{"notes.txt", "registry.reg", "registry.reg.Ab12C",
-                              "registry.reg.damaged", "registry.reg.lock"}));
+        QVERIFY(writeFile(folder.filePath(name), "a player's own"));
+        for (int save = 0; save < 5; ++save) {
+            registry.WriteInteger("A", save);
+            QVERIFY(registry.OpenKey(Key + "\\Sub" + QString::number(save), true));
+            QVERIFY(registry.DeleteKey(Key + "\\Sub" + QString::number(save)));
+            QVERIFY(registry.OpenKey(Key, false));
+            QCOMPARE(QFile::exists(folder.filePath(name)), !removed);
+        }
+        if (removed)
+            return;
+        QCOMPARE(readFile(folder.filePath(name)), "a player's own");
+        QCOMPARE(leftovers(), leftovers().contains(name) ? QStringList{name} : QStringList());
+    }
+
+    // Hex data keeps the line wrapping the file gave it when the hive is saved again; data the
+    // program writes itself is wrapped within 80 columns.
+    void hexWrappingKept_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("one long line") << hexValue("B", 300, 300, 0) << 300;
+        QTest::newRow("as regedit wraps") << hexValue("B", 300, 21, 25) << 300;
+        QTest::newRow("32 bytes a line") << hexValue("B", 300, 32, 32) << 300;
+        QTest::newRow("nothing on the first line") << hexValue("B", 40, 0, 16) << 40;
+        QTest::newRow("last line full") << hexValue("B", 48, 16, 16) << 48;
+        QTest::newRow("other type") << QByteArray("\"E\"=hex(2):25,41,25,\\\n  00\n") << 4;
+    }
+    void hexWrappingKept()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, bytes);
+        QVERIFY(writeFile(TRegistry::HivePath(), Header + line));
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, false));
+        registry.WriteInteger("Zz", 1);
+        QCOMPARE(hiveBytes(), Header + line + "\"Zz\"=dword:00000001\n");
+
+        // Other data in its place is wrapped anew.
+        registry.WriteString("B", QString(bytes, u'x') + "\n");
+        registry.WriteString("E", QString(bytes, u'y') + "\n");
+        for (const QByteArray &written : hiveBytes().split('\n'))
+            QVERIFY2(written.size() <= 80, written.constData());
+    }
+
+    // A save never writes a file that a read would refuse: past 16 MB or 200,000 keys and
+    // values it fails with its own message and the file stays as it was; within them it is
+    // saved, and a file near the limit stays near it.
+    void saveWithinTheLimits_data()
+    {
+        QTest::addColumn<QString>("fill");  // what fills the hive: "bytes" or "values"
+        QTest::addColumn<qint64>("amount"); // its size, or its number of values
+        QTest::addColumn<int>("written");   // the length of the string then written
+        QTest::addColumn<bool>("saved");
+        const qint64 limit = 16 * 1024 * 1024;
+        QTest::newRow("hex near 16 MB, small write") << "bytes" << limit - 200 << 10 << true;
+        QTest::newRow("hex near 16 MB, write past it") << "bytes" << limit - 200 << 300 << false;
+        // The three keys and the values, with the one written.
+        QTest::newRow("200,000 items") << "values" << qint64(199'996) << 1 << true;
+        QTest::newRow("200,001 items") << "values" << qint64(199'997) << 1 << false;
+    }
+    void saveWithinTheLimits()
+    {
+        QFETCH(QString, fill);
+        QFETCH(qint64, amount);
+        QFETCH(int, written);
+        QFETCH(bool, saved);
+        const qint64 limit = 16 * 1024 * 1024;
+        QByteArray text = Header;
+        if (fill == "bytes") {
+            // Wrapped wider than regedit would: written anew in 80 columns it would not fit.
+            const QByteArray line = hexValue("H", 10000, 40, 40);
+            for (int i = 0; text.size() + line.size() + 8 < amount; ++i)
+                text += "\"V" + QByteArray::number(i) + line.mid(2);
+            text += QByteArray(amount - text.size(), '\n');
+        } else {
+            for (qint64 i = 0; i < amount; ++i)
+                text += '"' + QByteArray::number(i) + "\"=dword:00000000\n";
+        }
+        QVERIFY(writeFile(TRegistry::HivePath(), text));
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, false));
+        const QString failure =
+            failureOf([&] { registry.WriteString("New", QString(written, u'x')); });
+        if (saved) {
+            QCOMPARE(failure, QString());
+            QVERIFY(QFileInfo(TRegistry::HivePath()).size() <= limit);
+            QCOMPARE(registry.ReadString("New"), QString(written, u'x'));
+        } else {
+            QCOMPARE(failure, QStringLiteral("Settings file %1 would be too large: over 16 MB or "
+                                             "200,000 keys and values; it was left as it was")
+                                  .arg(TRegistry::HivePath()));
+            QVERIFY(hiveBytes() == text);
+            QVERIFY(!registry.ValueExists("New"));
+        }
+        QCOMPARE(leftovers(), QStringList());
+    }
+
+    // Another copy holding the writers' lock is waited for a few seconds, while events go on
+    // (the windows keep painting); then the write fails with a clear message and writes
+    // nothing. Reads, and seeding a file that lacks nothing, never wait.
+    void lockHeldByAnotherCopy()
+    {
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, true));
+        SeedSettings(registry, "/start");
+        const QByteArray before = hiveBytes();
+        HeldLock other;
+        QVERIFY(other.Take());
+
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(registry.ReadString("Pos1Name"), "Ulmeno");
+        SeedSettings(registry, "/elsewhere");
+        QVERIFY(clock.elapsed() < 4000);
+
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(10);
+        const QString inUse = QStringLiteral("Settings file %1 is in use by another copy of the "
+                                             "game")
+                                  .arg(TRegistry::HivePath());
+        clock.restart();
+        QCOMPARE(failureOf([&] { registry.WriteString("Pos1Name", "Ann"); }), inUse);
+        QVERIFY(clock.elapsed() >= 5000);
+        QVERIFY(ticks > 0);
+        QCOMPARE(failureOf([&] { registry.DeleteKey(Key); }), inUse);
+        QCOMPARE(hiveBytes(), before);
+        QCOMPARE(leftovers(), QStringList());
+
+        // The other copy ends its save while this one waits.
+        QTimer::singleShot(300, this, [&] { other.Release(); });
+        registry.WriteString("Pos1Name", "Ann");
+        QCOMPARE(registry.ReadString("Pos1Name"), "Ann");
+    }
+
+    // The defaults are seeded in one change: a disk with room for only part of them stores
+    // none of them.
+    void seedingIsOneChange()
+    {
+        const QByteArray before = Header + "\"InstDir\"=\"/mine/\"\n";
+        QVERIFY(writeFile(TRegistry::HivePath(), before));
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, false));
+        {
+            const FileSizeLimit full(before.size() + 40);
+            QCOMPARE(failureOf([&] { SeedSettings(registry, "/start"); }),
+                     "Failed to set data for 'SkinPath'");
+        }
+        QCOMPARE(hiveBytes(), before);
+        SeedSettings(registry, "/start");
+        QCOMPARE(hiveBytes(), before + R"("SkinPath"="/start/skin/"
+"Pos1Name"="Ulmeno"
+"Pos1Xod"=dword:0000001d
+"Pos2Name"=""
+"Pos2Xod"=dword:00000032
+"Pos3Name"=""
+"Pos3Xod"=dword:0000004b
+)");
     }
 
     // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say; without an absolute home

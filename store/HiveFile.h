@@ -1,0 +1,46 @@
+#pragma once
+
+#include "HiveText.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+// A save that the system refused (no folder, no right to write, a full disk). The registry
+// accessor reports it in its own words; every other failure of the hive file is an
+// EPlatformError with a text for the player.
+class HiveNotSaved : public std::runtime_error
+{
+public:
+    HiveNotSaved() : std::runtime_error("The settings file could not be saved") {}
+};
+
+// The hive file: its text read from a regular file of at most MaxHiveSize bytes, a parsed copy
+// kept while the file stays the same, and changes made under the writers' lock and saved
+// atomically.
+//
+// Failures: "Settings file %s is not a regular file", "... is too large", "... is damaged at
+// line %d", "... is in use by another copy of the game", "... would be too large" (a save past
+// the limits), each as an EPlatformError; HiveNotSaved when the system refuses a save.
+class HiveFile
+{
+public:
+    explicit HiveFile(const QString &path) : Path(path) {}
+
+    // The hive as it is now, to read. A missing file, or one that cannot be opened, is empty.
+    std::shared_ptr<Hive> Read() const;
+
+    // One read-modify-write of the hive as it is now, under the writers' lock: change reports
+    // whether it made anything to save. A failure inside change saves nothing. With putAside, a
+    // file that is no usable hive (damaged, too large, not a regular file) is moved aside to
+    // registry.reg.damaged instead. Returns whether the file was saved or moved.
+    bool Change(const std::function<bool(Hive &)> &change, bool putAside = false) const;
+
+    // The temporary files a save makes beside the hive are named so: the hive's name, this
+    // marker, and six random letters and digits.
+    static const QString TemporaryMarker;
+
+private:
+    QString Path;
+};
