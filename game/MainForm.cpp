@@ -95,9 +95,10 @@ void TForm1::StartProgramm()
         SoundDir = Reg.ReadString(QStringLiteral("InstDir")) + "sound/";
         SkinPath = Reg.ReadString(QStringLiteral("SkinPath"));
         Reg.CloseKey();
-    } catch (const EPlatformError &) {
-        // Settings that cannot be read or saved are reported once, and this run goes on with the
-        // folders of a fresh start, stored nowhere, so that the game can still be played.
+    } catch (const std::exception &) {
+        // Settings that cannot be read or saved, for whatever reason (out of memory too), are
+        // reported once, and this run goes on with the folders of a fresh start, stored
+        // nowhere, so that the game can still be played.
         Application::ReportFailure(std::current_exception());
         SoundDir = DefaultInstDir(StartDir) + "sound/";
         SkinPath = DefaultSkinPath(StartDir);
