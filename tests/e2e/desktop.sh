@@ -3,6 +3,7 @@
 # the design gives it (read from the actions the window manager allows); the main window can be
 # neither maximised nor resized; modal windows open centred over the main window; Alt+F4 closes
 # the rules, About, record and skin creation windows and leaves the game running.
+[ -n "${ACCESS_BUS:-}" ] || ACCESS_BUS=1 exec dbus-run-session -- "$0" "$@"
 source "$(dirname "$0")/common.sh"
 WINDOW_MANAGER=openbox start_game
 
@@ -111,7 +112,7 @@ folder=$(wait_for_window "Путь расположения шкуры") || fail
 check_boxes "$folder" "Путь расположения шкуры" -
 check_centred "$folder" "Путь расположения шкуры"
 focus_window "$folder"
-xdotool mousemove --window "$folder" 68 124 click 1
+click_on "Путь расположения шкуры" "Отмена"
 wait_until_gone "Путь расположения шкуры" || fail "\"Отмена\" did not close the skin folder window"
 focus_window "$window"
 
