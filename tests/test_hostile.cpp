@@ -16,10 +16,35 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtEndian>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+// Under AddressSanitizer the address space is reserved at start, so it cannot be limited.
+#if defined(__SANITIZE_ADDRESS__)
+#define ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZER
+#endif
+#endif
 
 namespace
 {
+
+// The address space this process has taken, in bytes.
+rlim_t AddressSpace()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return rlim_t(line.mid(7).trimmed().split(' ').first().toULongLong()) * 1024;
+    return 0;
+}
 
 // A valid 24-bit uncompressed bitmap of the given size.
 QByteArray Bitmap(int width, int height)
@@ -267,10 +292,12 @@ private slots:
             text += "The quick brown fox jumps over the lazy dog.\n";
         QTest::newRow("10 MB of text") << text << 1;
 
-        // Over 10 MB of values in one key, and one bad line at the very end.
+        // Over 10 MB of values in one key, within the number a hive may hold, and one bad line
+        // at the very end.
         QByteArray values = Header;
         for (int i = 0; values.size() < 10'000'000; ++i)
-            values += "\"Value" + QByteArray::number(i) + "\"=\"some text of a value\"\n";
+            values += "\"Value" + QByteArray::number(i) +
+                      "\"=\"some text of a value, long enough for ten megabytes in all\"\n";
         const int lines = int(values.count('\n'));
         QTest::newRow("10 MB of values") << values + "bad\n" << lines + 1;
 
@@ -299,6 +326,58 @@ private slots:
                  QStringList{QStringLiteral("Settings file %1 is damaged at line %2.")
                                  .arg(start.hivePath())
                                  .arg(line)});
+        QVERIFY(start.ReadHive() == hive);
+    }
+
+    // Settings that run out of memory at start-up are reported as any other failure, and the
+    // game starts on the defaults, leaving the file as it is.
+    void settingsOutOfMemory()
+    {
+#ifdef ADDRESS_SANITIZER
+        QSKIP("The address space cannot be limited under AddressSanitizer");
+#else
+        StartFolder start;
+        QVERIFY(start.ready());
+        // Within the limits, and far more to parse than the room left beside its text.
+        QByteArray hive = Header;
+        for (int i = 0; i < 190'000; ++i)
+            hive += "\"Value" + QByteArray::number(i) + "\"=\"" + QByteArray(60, 'v') + "\"\n";
+        QVERIFY(start.WriteHive(hive));
+        MessageBoxes boxes;
+        rlimit old;
+        QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
+        const rlim_t taken = AddressSpace();
+        QVERIFY(taken > 0);
+        rlimit limited = old;
+        limited.rlim_cur = taken + rlim_t(hive.size()) + 24 * 1024 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_AS, &limited), 0);
+        const bool shown = start.ShowGame();
+        QCOMPARE(setrlimit(RLIMIT_AS, &old), 0);
+        QVERIFY(shown);
+        QCOMPARE(boxes.texts(), QStringList{"std::bad_alloc."});
+        QVERIFY(start.ReadHive() == hive);
+#endif
+    }
+
+    // Another copy holding the settings while they lack a value: after a few seconds the game
+    // says so and starts on the defaults, writing nothing.
+    void settingsInUse()
+    {
+        StartFolder start;
+        QVERIFY(start.ready());
+        const QByteArray hive = Header + "\"InstDir\"=\"/elsewhere/\"\n";
+        QVERIFY(start.WriteHive(hive));
+        const int lock = ::open(qPrintable(start.hivePath() + ".lock"), O_RDWR | O_CREAT, 0666);
+        QVERIFY(lock >= 0);
+        QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        MessageBoxes boxes;
+        const bool shown = start.ShowGame();
+        ::close(lock);
+        QVERIFY(shown);
+        QCOMPARE(
+            boxes.texts(),
+            QStringList{QStringLiteral("Settings file %1 is in use by another copy of the game.")
+                            .arg(start.hivePath())});
         QVERIFY(start.ReadHive() == hive);
     }
 
