@@ -168,10 +168,14 @@ private:
     QByteArray Pending;  // comment and blank lines not yet given to what follows them
     qsizetype Items = 0; // keys and values so far
 
-    // The line last read as it stands, without the CR of a CRLF ending.
+    // The line last read as it stands, without the CRs at its end, so that it is written the
+    // same way again.
     QByteArray RawLine() const
     {
-        return (Current.endsWith('\r') ? Current.chopped(1) : Current).toByteArray();
+        QByteArrayView line = Current;
+        while (line.endsWith('\r'))
+            line.chop(1);
+        return line.toByteArray();
     }
 
     // The next line without surrounding blanks; false at the end of the text or at a line that

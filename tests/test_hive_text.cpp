@@ -84,6 +84,9 @@ private slots:
         QTest::newRow("byte order mark and CRLF")
             << QByteArray("\xEF\xBB\xBFREGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"V\"=\"x\"\r\n")
             << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A]\n\"V\"=\"x\"\n");
+        QTest::newRow("lines ended by several CRs")
+            << QByteArray("\r\r\nREGEDIT4\r\r\n\r\n; note\r\r\n[HKEY_LOCAL_MACHINE\\A]\r\r\n")
+            << QByteArray("\nREGEDIT4\n\n; note\n[HKEY_LOCAL_MACHINE\\A]\n");
         QTest::newRow("hex wrapped in three bytes")
             << Header + "\"B\"=hex:01,02,03,\\\n  04,05,06,\\\n  07\n"
             << QByteArray();
