@@ -14,7 +14,7 @@ repetitions=${1:-5}
 build="$root/build-release"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSDVIGUNKI_BENCH=ON >/dev/null
 ninja -C "$build" sdvigunki data sdvigunki_bench startup_probe startup_floor startup_floor_text \
-    startup_floor_sound make_skin make_photo
+    startup_floor_sound make_skin make_photo hive_memory
 
 pictures="$build/bench-pictures"
 if [ ! -f "$pictures/phone.jpg" ]; then
@@ -92,12 +92,38 @@ with open(hive, "w") as f:
     f.write("\n; values of other programs\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n")
     i = 0
     while f.tell() < 10_000_000:
-        f.write(f'"Value{i}"="some text of a value"\n"Count{i}"=dword:{i:08x}\n')
+        f.write(f'"Value{i}"="some text of a value, long enough for ten megabytes in all"\n')
+        f.write(f'"Count{i}"=dword:{i:08x}\n')
         i += 1
 EOF
 (cd "$work/start" && dbus-run-session -- "$build/bench/startup_probe" $((2 * repetitions + 1)) \
     "$build/sdvigunki") | tee "$work/probe.txt"
 echo "process/StartUp/10MB $(awk '/^median_ms/ { print $3 }' "$work/probe.txt")" >>"$results"
+
+# Settings files made by bench/make_hives.py, in the settings folder of a fresh start folder.
+put_hive() {
+    make_start "$build/data/skin"
+    mkdir -p "$work/config/sdvigunki"
+    python3 bench/make_hives.py "$1" "$work/config/sdvigunki/registry.reg" "$work/start"
+}
+
+echo "Start-up with a settings file of 10 MB without the game's values (as Очистить реестр leaves"
+echo "a large file), each run on a fresh copy"
+for _ in $(seq "$repetitions"); do
+    put_hive other10mb
+    (cd "$work/start" && dbus-run-session -- "$build/bench/startup_probe" 1 "$build/sdvigunki") |
+        awk '/^median_ms/ { print $3 }'
+done | median | sed 's|^|process/StartUp/10MBWithoutGame |' >>"$results"
+
+echo "Peak memory of the settings store at start-up and after one save, over settings files at"
+echo "and past the limits (16 MB, 200,000 keys and values)"
+for hive in deep1mb deep flat16mb short16mb; do
+    put_hive "$hive"
+    echo "$hive: $(stat -c %s "$work/config/sdvigunki/registry.reg") bytes"
+    (cd "$work/start" && "$build/bench/hive_memory" "$work/start") | tee "$work/hive.txt"
+    awk -v hive="$hive" '/^peak_mb/ { print "process/HiveMemory/" hive "/" $2, $3 }' \
+        "$work/hive.txt" >>"$results"
+done
 
 # Peak resident memory of a session: start, two new games with moves, F10.
 session_memory() {
@@ -188,6 +214,8 @@ rows = [
     ("Start-up to window painted (Xvfb, process)", "< 150 ms", r["process/StartUp"], "ms", 150),
     ("Start-up, 10 MB settings file (Xvfb)", "< 1000 ms", r["process/StartUp/10MB"], "ms",
      1000),
+    ("Start-up, 10 MB without the game's values", "< 1000 ms",
+     r["process/StartUp/10MBWithoutGame"], "ms", 1000),
     ("Start-up of the floor (bare Qt window)", "-", r["process/StartUpFloor"], "ms", None),
     ("Start-up / floor", "<= 1.1", r["process/StartUp"] / r["process/StartUpFloor"], "x", 1.1),
     ("Start-up / floor with menu and status text", "-",
@@ -219,6 +247,13 @@ rows = [
     ("Peak memory, session, 1000 x 1000 skin", "-", r["process/PeakMemory/large"], "MB", None),
     ("Quit: F10 to the process ended (Xvfb)", "< 200 ms", r["process/Quit"], "ms", 200),
 ]
+for hive, what in [("deep1mb", "1 MB, 960 keys 511 deep (refused)"),
+                   ("deep", "390 keys 511 deep (at the limit)"),
+                   ("flat16mb", "16 MB of flat keys (at the limit)"),
+                   ("short16mb", "16 MB of short flat keys (refused)")]:
+    for step in ("start", "save"):
+        rows.append((f"Settings store, {what}, {step}", "< 200 MB",
+                     r[f"process/HiveMemory/{hive}/{step}"], "MB", 200))
 print()
 print(f"{'Measure':44} {'Goal':22} {'Median':>12}  Result")
 for name, goal, value, unit, limit in rows:
