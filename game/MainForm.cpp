@@ -90,7 +90,6 @@ void TForm1::StartProgramm()
         throw EPlatformError(QStringLiteral("Cannot determine the current folder"));
     try {
         TRegistry Reg;
-        Reg.OpenKey(SettingsKey, true);
         SeedSettings(Reg, StartDir);
         SoundDir = Reg.ReadString(QStringLiteral("InstDir")) + "sound/";
         SkinPath = Reg.ReadString(QStringLiteral("SkinPath"));

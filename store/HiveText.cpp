@@ -8,8 +8,9 @@ namespace
 
 const QString RootName = QStringLiteral("HKEY_LOCAL_MACHINE");
 
-// Below this many subkeys a key is searched through; from it on, it keeps an index.
-constexpr std::size_t SubkeysIndexedFrom = 16;
+// Below this many subkeys or values a key is searched through; from it on, it keeps an index.
+// An index costs far more than a few names, and most keys hold one or two.
+constexpr std::size_t IndexedFrom = 16;
 
 int HexDigit(QChar c)
 {
@@ -63,7 +64,7 @@ bool ReadQuoted(QStringView line, qsizetype &pos, QString &text)
 
 HiveKey *FindSubkey(HiveKey &key, QStringView name)
 {
-    if (key.Subkeys.size() < SubkeysIndexedFrom) {
+    if (key.Subkeys.size() < IndexedFrom) {
         for (const auto &sub : key.Subkeys)
             if (SameName(sub->Name, name))
                 return sub.get();
@@ -96,9 +97,26 @@ HiveKey &CreateKeyCounting(HiveKey &root, const QStringList &names, qsizetype &m
     return *key;
 }
 
-// The index of a key's values is built at its first look-up, so that reading a large hive costs
-// no index for the keys that are never used. A name given twice keeps the place of its first
-// line and the data of its last, and the lines above both.
+// Where the value of that name stands among the key's values that are indexed, or -1.
+qsizetype FindIndexed(HiveKey &key, std::size_t count, QStringView name)
+{
+    if (count < IndexedFrom) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (SameName(key.Values[i].Name, name))
+                return qsizetype(i);
+        return -1;
+    }
+    if (std::size_t(key.ValueIndex.size()) != count) {
+        key.ValueIndex.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            key.ValueIndex.insert(IndexName{key.Values[i].Name}, qsizetype(i));
+    }
+    return key.ValueIndex.value(IndexName{name.toString()}, -1);
+}
+
+// A name given twice keeps the place of its first line and the data of its last, and the lines
+// above both. Done at the first look-up, so that reading a large hive costs nothing for the keys
+// that are never used.
 void IndexValues(HiveKey &key)
 {
     if (key.Indexed)
@@ -108,14 +126,15 @@ void IndexValues(HiveKey &key)
     std::size_t kept = 0;
     for (std::size_t i = 0; i < key.Values.size(); ++i) {
         HiveValue &value = key.Values[i];
-        const auto found = key.ValueIndex.constFind(IndexName{value.Name});
-        if (found == key.ValueIndex.cend()) {
-            key.ValueIndex.insert(IndexName{value.Name}, qsizetype(kept));
+        const qsizetype found = FindIndexed(key, kept, value.Name);
+        if (found < 0) {
+            if (!key.ValueIndex.isEmpty())
+                key.ValueIndex.insert(IndexName{value.Name}, qsizetype(kept));
             if (kept != i)
                 key.Values[kept] = std::move(value);
             ++kept;
         } else {
-            HiveValue &old = key.Values[*found];
+            HiveValue &old = key.Values[found];
             old.Type = value.Type;
             old.Data = std::move(value.Data);
             old.Before += value.Before;
@@ -291,11 +310,21 @@ private:
     }
 };
 
-QByteArray Quoted(const QString &text)
+// "..." with \ and " escaped, straight from UTF-8, where neither byte is part of another
+// character.
+void AppendQuoted(QByteArray &text, QByteArrayView utf8)
 {
-    QString escaped = text;
-    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-    return '"' + escaped.toUtf8() + '"';
+    text += '"';
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\\' || utf8[i] == '"') {
+            text += utf8.sliced(from, i - from);
+            text += '\\';
+            from = i;
+        }
+    }
+    text += utf8.sliced(from);
+    text += '"';
 }
 
 // Whether the quoted form gives the data back byte for byte: UTF-8 without line breaks or zero
@@ -313,11 +342,13 @@ void AppendValue(QByteArray &text, const HiveValue &value)
 {
     const qsizetype lineStart = text.size();
     if (value.Name.isEmpty())
-        text += "@=";
+        text += '@';
     else
-        text += Quoted(value.Name) + '=';
+        AppendQuoted(text, value.Name.toUtf8());
+    text += '=';
     if (value.Type == RegSz && Quotable(value.Data)) {
-        text += Quoted(QString::fromUtf8(value.Data.chopped(1))) + '\n';
+        AppendQuoted(text, QByteArrayView(value.Data).chopped(1));
+        text += '\n';
         return;
     }
     if (value.Type == RegDword && value.Data.size() == 4) {
@@ -484,8 +515,8 @@ bool RemoveKey(HiveKey &root, const QStringList &names)
 HiveValue *FindValue(HiveKey &key, const QString &name)
 {
     IndexValues(key);
-    const auto found = key.ValueIndex.constFind(IndexName{name});
-    return found == key.ValueIndex.cend() ? nullptr : &key.Values[*found];
+    const qsizetype found = FindIndexed(key, key.Values.size(), name);
+    return found < 0 ? nullptr : &key.Values[found];
 }
 
 void SetValue(HiveKey &key, HiveValue value)
@@ -496,7 +527,8 @@ void SetValue(HiveKey &key, HiveValue value)
         old->FirstLineBytes = value.FirstLineBytes;
         old->LineBytes = value.LineBytes;
     } else {
-        key.ValueIndex.insert(IndexName{value.Name}, qsizetype(key.Values.size()));
+        if (!key.ValueIndex.isEmpty())
+            key.ValueIndex.insert(IndexName{value.Name}, qsizetype(key.Values.size()));
         key.Values.push_back(std::move(value));
     }
 }

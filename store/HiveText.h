@@ -49,8 +49,8 @@ struct HiveKey {
     QString Name;
     std::vector<HiveValue> Values = {};
     std::vector<std::unique_ptr<HiveKey>> Subkeys = {};
-    QHash<IndexName, qsizetype> ValueIndex = {};  // built at the first look-up of a value
-    QHash<IndexName, qsizetype> SubkeyIndex = {}; // kept only for keys of many subkeys
+    QHash<IndexName, qsizetype> ValueIndex = {};  // kept only for keys of many values
+    QHash<IndexName, qsizetype> SubkeyIndex = {}; // and of many subkeys
     QByteArray Before = {};                       // the comment and blank lines above its section
     bool Indexed = false;                         // whether ValueIndex holds every value
     bool Listed = false;                          // whether the file gave it a section of its own

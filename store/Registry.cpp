@@ -139,6 +139,30 @@ void TRegistry::Change(const std::function<void(RegistryChange &)> &change)
     }
 }
 
+void TRegistry::OpenKeyAndChange(const QString &key,
+                                 const std::function<void(RegistryChange &)> &change)
+{
+    CloseKey();
+    const QStringList names = KeyNames(key);
+    QString firstWritten;
+    try {
+        HiveFile(HivePath()).Change([&](Hive &hive) {
+            HiveKey *open = FindKey(hive.Root, names);
+            const bool created = !open && !names.isEmpty();
+            if (created)
+                open = &CreateKey(hive.Root, names);
+            RegistryChange values(open);
+            change(values);
+            firstWritten = values.FirstWritten;
+            return created || values.Written;
+        });
+    } catch (const HiveNotSaved &) {
+        ThrowNotSet(firstWritten);
+    }
+    if (!names.isEmpty())
+        OpenPath = key;
+}
+
 bool TRegistry::DeleteKey(const QString &key)
 {
     const QStringList names = KeyNames(key);

@@ -49,6 +49,11 @@ public:
     // for '%s'" naming the first value written.
     void Change(const std::function<void(RegistryChange &)> &change);
 
+    // Opens the key, creating it and any missing key above it, and makes change on it: the
+    // creation and what change writes are one save, as Change makes them. Seeding uses it, so
+    // that a large file without the key is saved once.
+    void OpenKeyAndChange(const QString &key, const std::function<void(RegistryChange &)> &change);
+
     // Deletes the key with all its values and subkeys. Reports whether it was deleted.
     bool DeleteKey(const QString &key);
 

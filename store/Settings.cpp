@@ -32,13 +32,14 @@ void SeedSettings(TRegistry &registry, const QString &startDir)
         {"Pos3Name", QString()},
         {"Pos3Xod", 75},
     };
-    // Read first, so that a complete file takes no lock and is not written; then seeded in one
-    // change, so that a large file is saved once.
-    if (std::all_of(std::begin(values), std::end(values), [&](const Value &value) {
+    // Read first, so that a complete file takes no lock and is not written; then the key and
+    // the values it lacks are made in one change, so that a large file is saved once.
+    if (registry.OpenKey(SettingsKey, false) &&
+        std::all_of(std::begin(values), std::end(values), [&](const Value &value) {
             return registry.ValueExists(QString::fromLatin1(value.Name));
         }))
         return;
-    registry.Change([&](RegistryChange &change) {
+    registry.OpenKeyAndChange(SettingsKey, [&](RegistryChange &change) {
         for (const Value &value : values) {
             const QString name = QString::fromLatin1(value.Name);
             if (change.ValueExists(name))

@@ -11,6 +11,7 @@ inline const QString SettingsKey = QStringLiteral("Software\\Brelkon");
 QString DefaultInstDir(const QString &startDir);
 QString DefaultSkinPath(const QString &startDir);
 
-// Writes the default of each of the eight values that the open key lacks, in their stored order.
-// A value that exists, whatever its content or type, is never written.
+// Opens the settings key and writes the default of each of the eight values it lacks, in their
+// stored order, creating the key if need be, all in one change; a file that lacks nothing is
+// not written. A value that exists, whatever its content or type, is never written.
 void SeedSettings(TRegistry &registry, const QString &startDir);
