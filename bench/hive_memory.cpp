@@ -33,12 +33,12 @@ int main(int argc, char *argv[])
     for (const char *step : {"start", "save"}) {
         try {
             TRegistry registry;
-            registry.OpenKey(SettingsKey, true);
             if (qstrcmp(step, "start") == 0) {
                 SeedSettings(registry, startDir);
                 registry.ReadString(QStringLiteral("InstDir"));
                 registry.ReadString(QStringLiteral("SkinPath"));
             } else {
+                registry.OpenKey(SettingsKey, true);
                 registry.WriteString(QStringLiteral("SkinPath"), startDir + "/skin2/");
             }
         } catch (const std::exception &failure) {
