@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtEndian>
 #include <fcntl.h>
@@ -336,6 +337,20 @@ private slots:
 #ifdef ADDRESS_SANITIZER
         QSKIP("The address space cannot be limited under AddressSanitizer");
 #else
+        // In a process of its own: memory that earlier tests freed would still be mapped here,
+        // and the parse would fit in it.
+        if (!qEnvironmentVariableIsSet("OUT_OF_MEMORY_CHILD")) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("OUT_OF_MEMORY_CHILD", "1");
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {"settingsOutOfMemory"});
+            QVERIFY(child.waitForFinished(-1));
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     child.readAll().constData());
+            return;
+        }
         StartFolder start;
         QVERIFY(start.ready());
         // Within the limits, and far more to parse than the room left beside its text.
