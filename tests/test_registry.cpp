@@ -857,29 +857,44 @@ private slots:
         QCOMPARE(registry.ReadString("Pos1Name"), "Ann");
     }
 
-    // The defaults are seeded in one change: a disk with room for only part of them stores
-    // none of them.
-    void seedingIsOneChange()
+    // The defaults are seeded in one change, with the key when it is missing: a disk with room
+    // for only part of them stores none of them.
+    void seedingIsOneChange_data()
     {
-        const QByteArray before = Header + "\"InstDir\"=\"/mine/\"\n";
-        QVERIFY(writeFile(TRegistry::HivePath(), before));
-        TRegistry registry;
-        QVERIFY(registry.OpenKey(Key, false));
-        {
-            const FileSizeLimit full(before.size() + 40);
-            QCOMPARE(failureOf([&] { SeedSettings(registry, "/start"); }),
-                     "Failed to set data for 'SkinPath'");
-        }
-        QCOMPARE(hiveBytes(), before);
-        SeedSettings(registry, "/start");
-        QCOMPARE(hiveBytes(), before + R"("SkinPath"="/start/skin/"
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("firstMissing");
+        QTest::addColumn<QByteArray>("seeded"); // what seeding adds
+        const QByteArray values = R"("SkinPath"="/start/skin/"
 "Pos1Name"="Ulmeno"
 "Pos1Xod"=dword:0000001d
 "Pos2Name"=""
 "Pos2Xod"=dword:00000032
 "Pos3Name"=""
 "Pos3Xod"=dword:0000004b
-)");
+)";
+        QTest::newRow("values missing") << Header + "\"InstDir\"=\"/mine/\"\n"
+                                        << "SkinPath" << values;
+        QTest::newRow("key missing")
+            << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n") << "InstDir"
+            << "\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"InstDir\"=\"/start/\"\n" + values;
+    }
+    void seedingIsOneChange()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, firstMissing);
+        QFETCH(QByteArray, seeded);
+        QVERIFY(writeFile(TRegistry::HivePath(), before));
+        TRegistry registry;
+        {
+            // Room for the key, or a value or two.
+            const FileSizeLimit full(before.size() + 60);
+            QCOMPARE(failureOf([&] { SeedSettings(registry, "/start"); }),
+                     "Failed to set data for '" + firstMissing + "'");
+        }
+        QCOMPARE(hiveBytes(), before);
+        SeedSettings(registry, "/start");
+        QCOMPARE(hiveBytes(), before + seeded);
+        QCOMPARE(registry.ReadString("SkinPath"), "/start/skin/");
     }
 
     // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say; without an absolute home
