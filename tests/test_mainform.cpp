@@ -40,6 +40,7 @@ private slots:
     void layout()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -75,6 +76,7 @@ private slots:
     void menu()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         struct Item {
             const char *Name;
@@ -113,6 +115,7 @@ private slots:
     void firstStartSeedsDefaults()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         QCOMPARE(QString::fromUtf8(start.ReadHive()),
                  "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n" + Defaults(start.path()));
@@ -146,9 +149,10 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, afterwards);
         StartFolder start;
-        StartFolder::CopySounds(start.path() + "/game");
+        QVERIFY(start.ready());
+        QVERIFY(StartFolder::CopySounds(start.path() + "/game"));
         const QByteArray header = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n";
-        start.WriteHive(header + stored.arg(start.path()).toUtf8());
+        QVERIFY(start.WriteHive(header + stored.arg(start.path()).toUtf8()));
         const QByteArray before = start.ReadHive();
         MessageBoxes boxes;
         TForm1 form;
@@ -189,8 +193,9 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, cellsLoaded);
         StartFolder start;
+        QVERIFY(start.ready());
         if (!hive.isEmpty())
-            start.WriteHive(hive);
+            QVERIFY(start.WriteHive(hive));
         if (removedTile)
             QVERIFY(QFile::remove(start.path() + "/skin/" + QString::number(removedTile) + ".bmp"));
 
@@ -242,17 +247,19 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, recordMessage);
         StartFolder start;
+        QVERIFY(start.ready());
         const QString hive = start.hivePath();
         const QString folder = QFileInfo(hive).path();
         QVERIFY(QDir().mkpath(folder));
         if (kind == "damaged")
-            start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"A\"=\"b\n");
+            QVERIFY(start.WriteHive(
+                "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"A\"=\"b\n"));
         if (kind == "fifo")
             QCOMPARE(mkfifo(qPrintable(hive), 0600), 0);
         if (kind == "zero")
             QVERIFY(QFile::link("/dev/zero", hive));
         if (kind == "large")
-            start.WriteHive("REGEDIT4\n;" + QByteArray(20'000'000, 'x') + "\n");
+            QVERIFY(start.WriteHive("REGEDIT4\n;" + QByteArray(20'000'000, 'x') + "\n"));
         if (kind == "blocked") {
             QVERIFY(QDir(folder).removeRecursively());
             QFile blocker(folder);
@@ -268,7 +275,8 @@ private slots:
         message.replace("HIVE", hive);
 
         MessageBoxes boxes;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QCOMPARE(boxes.texts(), QStringList{message});
         QCOMPARE(form.SoundDir, start.path() + "/sound/");
         VerifySolvedBoard(form);
@@ -297,6 +305,7 @@ private slots:
     void deletedStartDirectory()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         QVERIFY(QDir(start.path()).mkdir("gone"));
         QVERIFY(QDir::setCurrent(start.path() + "/gone"));
         QVERIFY(QDir(start.path()).rmdir("gone"));
@@ -314,6 +323,7 @@ private slots:
     void rootAsStartDirectory()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         QDir::setCurrent("/");
         MessageBoxes boxes;
         TForm1 form;
@@ -336,7 +346,9 @@ private slots:
     {
         QFETCH(QString, command);
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         if (command == "F10")
             QTest::keyClick(form.windowHandle(), Qt::Key_F10);
         else
@@ -349,10 +361,12 @@ private slots:
     void clearingTheStoreRemovesSubkeysToo()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
-        start.WriteHive(start.ReadHive() +
-                        "\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon\\Extra\\Deeper]\n\"X\"=\"y\"\n"
-                        "\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Kept\"=\"yes\"\n");
+        QVERIFY(start.WriteHive(
+            start.ReadHive() +
+            "\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon\\Extra\\Deeper]\n\"X\"=\"y\"\n"
+            "\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Kept\"=\"yes\"\n"));
         MessageBoxes boxes;
         form.findChild<QAction *>("N11")->trigger();
         QCOMPARE(boxes.texts(), QStringList());

@@ -4,6 +4,7 @@
 # neither maximised nor resized; modal windows open centred over the main window; Alt+F4 closes
 # the rules, About, record and skin creation windows and leaves the game running. The boxes openbox
 # really draws are counted on a screenshot, and the main window's X11 class is the desktop entry's.
+[ -n "${ACCESS_BUS:-}" ] || ACCESS_BUS=1 exec dbus-run-session -- "$0" "$@"
 source "$(dirname "$0")/common.sh"
 WINDOW_MANAGER=openbox start_game
 
@@ -148,7 +149,7 @@ check_boxes "$folder" "Путь расположения шкуры" -
 check_drawn_boxes "$folder" "Путь расположения шкуры"
 check_centred "$folder" "Путь расположения шкуры"
 focus_window "$folder"
-xdotool mousemove --window "$folder" 68 124 click 1
+click_on "Путь расположения шкуры" "Отмена"
 wait_until_gone "Путь расположения шкуры" || fail "\"Отмена\" did not close the skin folder window"
 focus_window "$window"
 
