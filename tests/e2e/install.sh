@@ -52,6 +52,11 @@ version=$(env -u DISPLAY "$prefix/games/sdvigunki" --version) || fail "--version
 [ "$version" = "sdvigunki 2.1" ] || fail "--version printed $version"
 [ ! -e "$HOME/.local" ] || fail "the launcher copied data for --version"
 status=0
+env -u DISPLAY "$prefix/games/sdvigunki" --no-such-option 2>"$work/unknown.log" || status=$?
+[ "$status" -eq 1 ] && grep -q "Unknown option 'no-such-option'" "$work/unknown.log" &&
+    grep -q '^Usage: sdvigunki' "$work/unknown.log" ||
+    fail "an unknown option gave status $status: $(cat "$work/unknown.log")"
+status=0
 env -u DISPLAY "$prefix/games/sdvigunki" -platform no-such-platform 2>"$work/platform.log" ||
     status=$?
 [ "$status" -ne 0 ] && grep -q '"no-such-platform"' "$work/platform.log" ||
