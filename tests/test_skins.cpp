@@ -782,10 +782,20 @@ private slots:
         QVERIFY(preview->picture().isNull());
         QPushButton *ok = Button(*window, "BtnNewSkinOK");
         QVERIFY(!ok->isEnabled());
-        QCOMPARE(Button(*window, "BtnLoadPicture")->text(), QStringLiteral("Открыть *.bmp файл"));
+        QPushButton *load = Button(*window, "BtnLoadPicture");
+        QCOMPARE(load->text(), QStringLiteral("Открыть *.bmp файл"));
+        // The button fits its text at the window's font, between the other two and within the
+        // window.
+        QVERIFY2(
+            load->width() >= load->sizeHint().width(),
+            qPrintable(QStringLiteral("%1 < %2").arg(load->width()).arg(load->sizeHint().width())));
+        QVERIFY(Button(*window, "BtnNewSkinCancel")->geometry().right() < load->x());
+        QVERIFY(ok->geometry().right() < window->width());
+        QVERIFY(load->geometry().right() < ok->x());
         QCOMPARE(Button(*window, "BtnNewSkinCancel")->text(), QStringLiteral("Отмена"));
         auto *dialog = window->findChild<QFileDialog *>("OpenPictureDialog1");
-        QCOMPARE(dialog->nameFilters(), QStringList{"Bitmaps (*.bmp)"});
+        QCOMPARE(dialog->nameFilters(), (QStringList{"Рисунки (*.bmp *.jpg *.jpeg *.png *.gif)",
+                                                     "Точечные рисунки (*.bmp)", "Все файлы (*)"}));
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
