@@ -109,11 +109,17 @@ put_hive() {
 
 echo "Start-up with a settings file of 10 MB without the game's values (as Очистить реестр leaves"
 echo "a large file), each run on a fresh copy"
-for _ in $(seq "$repetitions"); do
-    put_hive other10mb
-    (cd "$work/start" && dbus-run-session -- "$build/bench/startup_probe" 1 "$build/sdvigunki") |
-        awk '/^median_ms/ { print $3 }'
-done | median | sed 's|^|process/StartUp/10MBWithoutGame |' >>"$results"
+put_hive other10mb
+cp "$work/config/sdvigunki/registry.reg" "$work/other10mb.reg"
+# One session bus for all runs, as for the other start-ups; the file is put back before each run,
+# and is on the disk already, as a player's file is: a save's flush would otherwise wait for it.
+(cd "$work/start" && dbus-run-session -- bash -c '
+    for _ in $(seq "$1"); do
+        cp "$2" "$3" && sync "$3"
+        "$4" 1 "$5" | awk "/^median_ms/ { print \$3 }"
+    done' - "$repetitions" "$work/other10mb.reg" "$work/config/sdvigunki/registry.reg" \
+    "$build/bench/startup_probe" "$build/sdvigunki") |
+    median | sed 's|^|process/StartUp/10MBWithoutGame |' >>"$results"
 
 echo "Peak memory of the settings store at start-up and after one save, over settings files at"
 echo "and past the limits (16 MB, 200,000 keys and values)"
