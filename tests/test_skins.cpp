@@ -199,8 +199,11 @@ private slots:
         QTest::newRow("bmp named gif") << "a.gif" << QByteArray("BMP") << "GIF image is not valid";
         QTest::newRow("unknown extension")
             << "a.tif" << QByteArray("BMP") << "Unknown picture file extension (.tif)";
-        QTest::newRow("no extension")
-            << "a" << QByteArray("BMP") << "Unknown picture file extension (.)";
+        QTest::newRow("no extension") << "a" << QByteArray("BMP")
+                                      << "Picture file DIR/a has no extension such as .bmp or .jpg";
+        QTest::newRow("name ending in a dot")
+            << "a." << QByteArray("BMP")
+            << "Picture file DIR/a. has no extension such as .bmp or .jpg";
         QTest::newRow("missing file") << "a.bmp" << QByteArray() << "Cannot open file DIR/a.bmp";
         QTest::newRow("folder") << "a.bmp" << QByteArray("folder") << "Cannot open file DIR/a.bmp";
     }
@@ -340,8 +343,11 @@ private slots:
             << QSize(9000, 3800) << TileLimitMb << "Picture FILE is too large";
         QTest::newRow("48 MP photo")
             << QSize(8000, 6000) << PhotoLimitMb << "PNG image is not valid";
-        QTest::newRow("photo over 512 MB")
-            << QSize(12000, 12000) << PhotoLimitMb << "Picture FILE is too large";
+        // 10800 x 10800 is 445 MB, 10900 x 10900 453 MB.
+        QTest::newRow("photo under 448 MB")
+            << QSize(10800, 10800) << PhotoLimitMb << "PNG image is not valid";
+        QTest::newRow("photo over 448 MB")
+            << QSize(10900, 10900) << PhotoLimitMb << "Picture FILE is too large";
         QTest::newRow("65535 x 65535")
             << QSize(65535, 65535) << PhotoLimitMb << "Picture FILE is too large";
     }
@@ -357,6 +363,33 @@ private slots:
         const int processLimit = QImageReader::allocationLimit();
         QCOMPARE(ReadFailure(fileName, limitMb), QString(failure).replace("FILE", fileName));
         QCOMPARE(QImageReader::allocationLimit(), processLimit);
+    }
+
+    // A JPEG costs more than its picture where the decoder holds all its coefficients (a
+    // progressive one) or where it is turned upright into a copy; either is counted before
+    // decoding. 1200 x 1200 takes 5.5 MB decoded, its coefficients 4.1 MB or more, a copy 5.5 MB.
+    void jpegDecodingCost_data()
+    {
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("baseline") << false << 0 << false;
+        QTest::newRow("baseline, upright") << false << 1 << false;
+        QTest::newRow("progressive") << true << 0 << true;
+        QTest::newRow("baseline, turned right") << false << 6 << true;
+        QTest::newRow("baseline, upside down") << false << 3 << true;
+    }
+    void jpegDecodingCost()
+    {
+        QFETCH(bool, progressive);
+        QFETCH(int, orientation);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath("p.jpg");
+        const QByteArray jpeg = Encoded(RedCorner(1200, 1200), "JPEG", progressive);
+        WriteBytes(fileName, orientation ? WithOrientation(jpeg, orientation) : jpeg);
+        QCOMPARE(ReadFailure(fileName, 8), refused ? "Picture " + fileName + " is too large" : "");
+        QCOMPARE(ReadFailure(fileName, 12), QString());
     }
 
     // A tile's decoded picture is reused only while its file is the same: one replaced on disk
