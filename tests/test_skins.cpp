@@ -1124,6 +1124,41 @@ private slots:
         QCOMPARE(contents().value("notes.txt"), QByteArray("mine"));
     }
 
+    // A skin whose tile 5 is a folder cannot be made again: nothing of the old skin is replaced,
+    // not even tiles 1 to 4, and one message names the tile.
+    void remakeOverAFolder()
+    {
+        StartFolder start;
+        TForm1 &form = start.ShowGame();
+        const QString pictureFile = start.path() + "/p.bmp";
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(pictureFile, "BMP"));
+        TCreatSkin *first = OpenCreationWindow(form);
+        ChooseFile(first, pictureFile);
+        QTest::mouseClick(Button(*first, "BtnNewSkinOK"), Qt::LeftButton);
+        const QString folder = start.path() + "/skin/p.bmpSkin/";
+        QVERIFY(QFile::remove(TileFile(folder, 5)));
+        QVERIFY(QDir().mkdir(TileFile(folder, 5)));
+
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(pictureFile, "BMP"));
+        MessageBoxes boxes;
+        TCreatSkin *second = OpenCreationWindow(form);
+        ChooseFile(second, pictureFile);
+        QTest::mouseClick(Button(*second, "BtnNewSkinOK"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{"Cannot create file " + TileFile(folder, 5) + "."});
+        for (int n = 1; n <= 15; ++n) { // tile 16 is all marker
+            if (n != 5)
+                QCOMPARE(QImage(TileFile(folder, n)).pixelColor(2, 2), QColor(Qt::red));
+        }
+        QVERIFY(QFileInfo(TileFile(folder, 5)).isDir());
+        QCOMPARE(QDir(start.path() + "/skin")
+                     .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"p.bmpSkin"});
+        QVERIFY(second->isVisible());
+    }
+
     // The two examples the cutting must reproduce, pixel by pixel at the corners.
     void cuttingExamples()
     {
