@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -67,6 +68,18 @@ bool Replaceable(const QString &folder, const QString &name)
         return false;
     const uid_t user = ::geteuid();
     return !(parent.st_mode & S_ISVTX) || user == 0 || file.st_uid == user || parent.st_uid == user;
+}
+
+// Qt's dialog takes a name holding double quotes for a list of quoted names and gives the first
+// of them. A name, typed or picked, that stands for a file as it is, quotes and all, is that file.
+QString ChosenFile(const QFileDialog &dialog)
+{
+    const QString chosen = dialog.selectedFiles().value(0);
+    const auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!name || !name->text().contains(QLatin1Char('"')))
+        return chosen;
+    const QString asTyped = dialog.directory().absoluteFilePath(name->text());
+    return QFileInfo::exists(asTyped) ? asTyped : chosen;
 }
 
 } // namespace
@@ -123,7 +136,7 @@ void TCreatSkin::BtnLoadPictureClick()
     // A cancelled dialog keeps the name it had, so the picture shown is loaded again.
     QString chosen = FileName;
     if (Application::ExecModal(*OpenPictureDialog1) == QDialog::Accepted)
-        chosen = OpenPictureDialog1->selectedFiles().value(0);
+        chosen = ChosenFile(*OpenPictureDialog1);
     if (chosen.isEmpty()) {
         close();
         return;

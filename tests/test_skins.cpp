@@ -1287,6 +1287,27 @@ private slots:
                  QColor(Qt::green));
     }
 
+    // A name holding double quotes, which Qt's dialog would take for a list of names, is the
+    // file it names.
+    void quotedName()
+    {
+        StartFolder start;
+        TForm1 &form = start.ShowGame();
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        const QString name = start.path() + "/my \"photo\".bmp";
+        QVERIFY(picture.save(name, "BMP"));
+        MessageBoxes boxes;
+        TCreatSkin *window = OpenCreationWindow(form);
+        ChooseFile(window, name);
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(window->findChild<PictureControl *>("InImage")->picture().pixelColor(0, 0),
+                 QColor(Qt::green));
+        QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
+        QCOMPARE(QImage(TileFile(start.path() + "/skin/my \"photo\".bmpSkin/", 7)).pixelColor(2, 2),
+                 QColor(Qt::green));
+    }
+
     // A JPEG typed into the dialog is read as one and cut like a bitmap.
     void otherPictureFormats()
     {
