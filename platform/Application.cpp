@@ -9,6 +9,7 @@
 #include <QLibraryInfo>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -74,6 +75,18 @@ void Application::ReportFailure(std::exception_ptr failure)
     }
 }
 
+void Application::PlaceOnScreen(QWidget &window, QRect frame)
+{
+    const QWidget *parent = window.parentWidget();
+    const QScreen *screen = parent ? parent->screen() : window.screen();
+    const QRect area = screen->availableGeometry();
+    frame.moveRight(qMin(frame.right(), area.right()));
+    frame.moveBottom(qMin(frame.bottom(), area.bottom()));
+    frame.moveLeft(qMax(frame.left(), area.left()));
+    frame.moveTop(qMax(frame.top(), area.top()));
+    window.move(frame.topLeft());
+}
+
 int Application::ExecModal(QDialog &dialog)
 {
     // Qt's own centring counts the window manager's frame twice under some window managers
@@ -87,7 +100,8 @@ int Application::ExecModal(QDialog &dialog)
         const QRect inner = parent->geometry();
         const QSize frame(outer.width() - inner.width(), outer.height() - inner.height());
         const QSize size = dialog.size();
-        dialog.move(outer.center() - QRect(QPoint(), size + frame).center());
+        const QRect wanted(QPoint(), size + frame);
+        PlaceOnScreen(dialog, wanted.translated(outer.center() - wanted.center()));
         QTimer::singleShot(0, &dialog, [&dialog, size] { dialog.resize(size); });
     }
     AskForNoBoxes(dialog);
