@@ -94,8 +94,8 @@ void TForm1::StartProgramm()
         TRegistry Reg;
         Reg.OpenKey(SettingsKey, true);
         SeedSettings(Reg, StartDir);
-        SoundDir = Reg.ReadString(QStringLiteral("InstDir")) + "sound/";
-        SkinPath = Reg.ReadString(QStringLiteral("SkinPath"));
+        SoundDir = ReadPath(Reg, QStringLiteral("InstDir")) + "sound/";
+        SkinPath = ReadPath(Reg, QStringLiteral("SkinPath"));
         Reg.CloseKey();
     } catch (const EPlatformError &) {
         // Settings that cannot be read or saved are reported once, and this run goes on with the

@@ -179,6 +179,14 @@ private slots:
             << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
                           "\"SkinPath\"=dword:00000001\n")
             << 0 << "Invalid data type for 'SkinPath'" << 16;
+        QTest::newRow("path of 6 MB")
+            << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"SkinPath\"=\"/" +
+                   QByteArray(6'000'000, 'd') + "/\"\n"
+            << 0 << "Value 'SkinPath' is damaged: longer than a path may be." << 16;
+        QTest::newRow("install folder longer than a path")
+            << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"InstDir\"=\"/" +
+                   QByteArray(4096, 'd') + "/\"\n"
+            << 0 << "Value 'InstDir' is damaged: longer than a path may be." << 16;
         QTest::newRow("missing tile file")
             << QByteArray() << 7 << "Cannot open file START/skin/7.bmp." << 6;
         QTest::newRow("damaged hive")

@@ -738,15 +738,28 @@ private slots:
 
     // A stored path that cannot be read is reported once, not again as the window becomes
     // active after the report; the window stays usable.
+    void activationFailure_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("integer") << QByteArray("dword:00000001")
+                                 << "Invalid data type for 'SkinPath'";
+        QTest::newRow("longer than a path")
+            << "\"/" + QByteArray(5000, 'd') + "/\""
+            << "Value 'SkinPath' is damaged: longer than a path may be.";
+    }
     void activationFailure()
     {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, message);
         StartFolder start;
         TForm1 &form = start.ShowGame();
         start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
-                        "\"SkinPath\"=dword:00000001\n");
+                        "\"SkinPath\"=" +
+                        value + "\n");
         MessageBoxes boxes;
         InSkinFolderWindow(form, [&](TForm4 &window) {
-            QTRY_COMPARE(boxes.texts(), QStringList{"Invalid data type for 'SkinPath'"});
+            QTRY_COMPARE(boxes.texts(), QStringList{message});
             window.activateWindow();
             QTRY_VERIFY(window.isActiveWindow());
             QTest::qWait(100);
