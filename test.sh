@@ -28,22 +28,41 @@ ninja -C build-asan
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j2 "$@"
 
-# Each reader of outside bytes fuzzed for a bounded number of runs (about a minute), from seeds
-# made by a generator; a fixed seed makes a run on a fresh clone repeatable. The corpus grows in
-# build-fuzz/corpus from run to run.
+# Each reader of outside bytes fuzzed for a bounded number of runs (about a minute each), from
+# seeds made by a generator; a fixed seed, and Qt's hash seed fixed, make a run on a fresh clone
+# repeatable. The corpus grows in build-fuzz/corpus from run to run.
+#
+# The limits come from the program's own, so that a run fails when the program does and never
+# because of where the sanitizer's memory happens to stand:
+# - One allocation over the largest the program makes on purpose fails the run (-malloc_limit_mb;
+#   libFuzzer fails from the limit's whole megabyte on, hence one more): a picture is read as a
+#   tile, decoded within 128 MB; a sound converts within 32 MB; the settings file is read up to
+#   16 MB, 32 MB as text.
+# - ASan keeps freed memory in a quarantine to catch its use after free, 256 MB by default; freed
+#   pictures of up to 128 MB then stay resident, and the process's size would depend on how many
+#   large inputs came last. 64 MB still holds the few megabytes one input frees.
+# - The resident size may reach what 100,000 runs were measured to reach (hive 146 MB, picture
+#   202 MB, wave 175 MB), plus what one input may hold at once (for a picture: the 128 MB tile, a
+#   copy turned by its EXIF orientation and the JPEG decoder's own buffers, about 512 MB), plus
+#   the quarantine, with room to spare: memory that keeps growing still ends the run.
 fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF \
     -DSDVIGUNKI_FUZZ=ON -DCMAKE_CXX_FLAGS="$fuzz_flags" >/dev/null
 ninja -C build-fuzz fuzz_hive fuzz_picture fuzz_wave make_fuzz_seeds
 QT_QPA_PLATFORM=offscreen build-fuzz/fuzz/make_fuzz_seeds build-fuzz/seeds
-for target in hive picture wave; do
+#           target   malloc MB  RSS MB
+for limits in "hive    33         512" \
+              "picture 129        1024" \
+              "wave    33         512"; do
+    read -r target malloc_mb rss_mb <<<"$limits"
     mkdir -p build-fuzz/corpus/$target
     log=build-fuzz/fuzz_$target.log
-    if ! ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy build-fuzz/fuzz/fuzz_$target \
-        -seed=1 -runs="${FUZZ_RUNS:-100000}" -rss_limit_mb=512 -artifact_prefix=build-fuzz/ \
+    if ! QT_HASH_SEED=0 ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=64 SDL_AUDIODRIVER=dummy \
+        build-fuzz/fuzz/fuzz_$target -seed=1 -runs="${FUZZ_RUNS:-100000}" \
+        -malloc_limit_mb=$malloc_mb -rss_limit_mb=$rss_mb -artifact_prefix=build-fuzz/ \
         build-fuzz/corpus/$target build-fuzz/seeds/$target >"$log" 2>&1; then
         tail -40 "$log"
         exit 1
     fi
-    echo "fuzz_$target: $(grep '^Done' "$log")"
+    echo "fuzz_$target: $(grep '^Done' "$log"), $(grep -o 'rss: [0-9]*Mb' "$log" | tail -1)"
 done

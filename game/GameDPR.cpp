@@ -1,8 +1,16 @@
 #include "Application.h"
+#include "CommandLine.h"
 #include "MainForm.h"
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> status = ReadCommandLine(argc, argv))
+        return *status;
+    // The desktop entry's id as Wayland's app id (from the desktop file name) and as the X11
+    // class (from the application name) ties the windows to the menu entry and its icon.
+    const QString id = QStringLiteral("io.github.sdvigunki.sdvigunki");
+    QGuiApplication::setDesktopFileName(id);
+    QCoreApplication::setApplicationName(id);
     Application app(argc, argv);
     TForm1 Form1;
     Form1.show();

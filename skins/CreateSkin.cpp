@@ -100,7 +100,9 @@ TCreatSkin::TCreatSkin(QWidget *parent, const QString &startDir)
     OpenPictureDialog1->setObjectName(QStringLiteral("OpenPictureDialog1"));
     OpenPictureDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenPictureDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenPictureDialog1->setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+    OpenPictureDialog1->setNameFilters({QStringLiteral("Рисунки (*.bmp *.jpg *.jpeg *.png *.gif)"),
+                                        QStringLiteral("Точечные рисунки (*.bmp)"),
+                                        QStringLiteral("Все файлы (*)")});
 
     // A preview of the selected file beside the list, scaled down to fit. A file that cannot be
     // read is shown as nothing: it is reported only once it is chosen.

@@ -11,14 +11,47 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace
+{
+// Says on the test log why a set-up step failed; gives false for the helper to return.
+bool SetUpFailed(const QString &why)
+{
+    qWarning("Set-up failed: %s", qPrintable(why));
+    return false;
+}
+} // namespace
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush())
+        return SetUpFailed(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return true;
+}
+
 StartFolder::StartFolder() : OldCurrent(QDir::currentPath())
 {
+    if (!Start.isValid() || !Config.isValid()) {
+        SetUpFailed(QStringLiteral("no temporary folder: %1").arg(Start.errorString()));
+        return;
+    }
     qputenv("XDG_CONFIG_HOME", Config.path().toUtf8());
-    QDir(Start.path()).mkdir(QStringLiteral("skin"));
-    for (int n = 1; n <= 16; ++n)
-        WriteTile(Start.path() + "/skin", n, TileColour(n));
-    CopySounds(Start.path());
-    QDir::setCurrent(Start.path());
+    if (!QDir(Start.path()).mkdir(QStringLiteral("skin"))) {
+        SetUpFailed(QStringLiteral("cannot make %1/skin").arg(Start.path()));
+        return;
+    }
+    for (int n = 1; n <= 16; ++n) {
+        if (!WriteTile(Start.path() + "/skin", n, TileColour(n)))
+            return;
+    }
+    if (!CopySounds(Start.path()))
+        return;
+    if (!QDir::setCurrent(Start.path())) {
+        SetUpFailed(QStringLiteral("cannot enter %1").arg(Start.path()));
+        return;
+    }
+    Ready = true;
 }
 
 StartFolder::~StartFolder()
@@ -27,13 +60,15 @@ StartFolder::~StartFolder()
     QDir::setCurrent(OldCurrent);
 }
 
-TForm1 &StartFolder::ShowGame()
+bool StartFolder::ShowGame()
 {
+    if (!Ready)
+        return SetUpFailed(QStringLiteral("the start folder is not ready"));
     Game = std::make_unique<TForm1>();
     Game->show();
     if (!QTest::qWaitForWindowActive(Game.get()))
-        QTest::qFail("the main window never became active", __FILE__, __LINE__);
-    return *Game;
+        return SetUpFailed(QStringLiteral("the main window never became active"));
+    return true;
 }
 
 QString StartFolder::hivePath() const
@@ -46,26 +81,31 @@ QColor StartFolder::TileColour(int n)
     return QColor(n * 15, 255 - n * 13, (n * 97) % 256);
 }
 
-void StartFolder::WriteTile(const QString &folder, int n, QColor colour)
+bool StartFolder::WriteTile(const QString &folder, int n, QColor colour)
 {
     QImage tile(20, 30, QImage::Format_RGB888);
     tile.fill(colour);
-    QVERIFY(tile.save(folder + "/" + QString::number(n) + ".bmp", "BMP"));
+    const QString fileName = folder + "/" + QString::number(n) + ".bmp";
+    return tile.save(fileName, "BMP") || SetUpFailed(QStringLiteral("cannot write ") + fileName);
 }
 
-void StartFolder::CopySounds(const QString &instDir)
+bool StartFolder::CopySounds(const QString &instDir)
 {
-    QVERIFY(QDir().mkpath(instDir + "/sound"));
-    for (const char *name : {"shh.wav", "truba.wav", "finish.wav"})
-        QVERIFY(QFile::copy(QStringLiteral(BUILT_SOUNDS "/") + name, instDir + "/sound/" + name));
+    if (!QDir().mkpath(instDir + "/sound"))
+        return SetUpFailed(QStringLiteral("cannot make %1/sound").arg(instDir));
+    for (const char *name : {"shh.wav", "truba.wav", "finish.wav"}) {
+        const QString to = instDir + "/sound/" + name;
+        if (!QFile::copy(QStringLiteral(BUILT_SOUNDS "/") + name, to))
+            return SetUpFailed(QStringLiteral("cannot copy a sound to ") + to);
+    }
+    return true;
 }
 
-void StartFolder::WriteHive(const QByteArray &text) const
+bool StartFolder::WriteHive(const QByteArray &text) const
 {
-    QDir().mkpath(Config.path() + "/sdvigunki");
-    QFile file(hivePath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    if (!QDir().mkpath(Config.path() + "/sdvigunki"))
+        return SetUpFailed(QStringLiteral("cannot make the settings folder"));
+    return WriteFile(hivePath(), text);
 }
 
 QByteArray StartFolder::ReadHive() const
@@ -74,11 +114,11 @@ QByteArray StartFolder::ReadHive() const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void StartFolder::ForbidRecords() const
+bool StartFolder::ForbidRecords() const
 {
-    WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
-              "\"Pos1Xod\"=dword:ffffffff\n\"Pos2Xod\"=dword:ffffffff\n"
-              "\"Pos3Xod\"=dword:ffffffff\n");
+    return WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
+                     "\"Pos1Xod\"=dword:ffffffff\n\"Pos2Xod\"=dword:ffffffff\n"
+                     "\"Pos3Xod\"=dword:ffffffff\n");
 }
 
 void PlaceBlank(TForm1 &form, int e)
@@ -106,10 +146,11 @@ TCreatSkin *OpenCreationWindow(TForm1 &form)
     return nullptr;
 }
 
-void ChooseFile(TCreatSkin *window, const QString &fileName)
+bool ChooseFile(TCreatSkin *window, const QString &fileName)
 {
-    auto *dialog = window->findChild<QFileDialog *>("OpenPictureDialog1");
-    QVERIFY(dialog);
+    auto *dialog = window ? window->findChild<QFileDialog *>("OpenPictureDialog1") : nullptr;
+    if (!dialog)
+        return SetUpFailed(QStringLiteral("no picture dialog"));
     bool answered = false;
     QTimer::singleShot(0, dialog, [&] {
         answered = dialog->isVisible();
@@ -121,5 +162,5 @@ void ChooseFile(TCreatSkin *window, const QString &fileName)
         }
     });
     QTest::mouseClick(Button(*window, "BtnLoadPicture"), Qt::LeftButton);
-    QVERIFY(answered);
+    return answered || SetUpFailed(QStringLiteral("the picture dialog never showed"));
 }

@@ -16,6 +16,12 @@ class QPushButton;
 class TCreatSkin;
 class TForm1;
 
+// Set-up helpers return false, with the reason on the test log, when a step failed; the test
+// checks them with QVERIFY, so a half-made fixture stops it there.
+
+// Writes bytes to the file at path, replacing it.
+[[nodiscard]] bool WriteFile(const QString &path, const QByteArray &bytes);
+
 // Puts the board into the solved order with the blank moved to cell e (the tiles after it move
 // back one cell), and shows it.
 void PlaceBlank(TForm1 &form, int e);
@@ -24,8 +30,8 @@ QPushButton *Button(const QWidget &window, const char *name);
 // Opens a skin creation window through the menu command.
 TCreatSkin *OpenCreationWindow(TForm1 &form);
 // Clicks "Открыть *.bmp файл" and answers the file dialog: chooses fileName, typed into the
-// dialog, or cancels when fileName is empty.
-void ChooseFile(TCreatSkin *window, const QString &fileName);
+// dialog, or cancels when fileName is empty. False when no dialog showed.
+[[nodiscard]] bool ChooseFile(TCreatSkin *window, const QString &fileName);
 
 // Runs a Qt Test class under the program's own application object, so that failures are reported
 // and keys are watched as in the real program.
@@ -107,32 +113,41 @@ private:
 
 // A start directory with a skin of sixteen plain colours in skin/, the built sounds in sound/ and
 // a settings folder of its own; the current directory is the start directory while it lives.
-// It is also the fixture of most tests: ShowGame gives the main window started in it.
+// It is also the fixture of most tests: ShowGame starts the main window in it, game() gives it.
+//
+//     StartFolder start;
+//     QVERIFY(start.ready());
+//     QVERIFY(start.ShowGame());
+//     TForm1 &form = start.game();
 class StartFolder
 {
 public:
     StartFolder();
     ~StartFolder();
+    // False when the folders could not be made, filled or entered.
+    [[nodiscard]] bool ready() const { return Ready; }
     QString path() const { return Start.path(); }
     QString hivePath() const;
     // The colour of tile n in the test skin.
     static QColor TileColour(int n);
     // Writes a plain-colour bitmap for tile n into folder.
-    static void WriteTile(const QString &folder, int n, QColor colour);
+    [[nodiscard]] static bool WriteTile(const QString &folder, int n, QColor colour);
     // Copies the game's three sounds into instDir + "/sound".
-    static void CopySounds(const QString &instDir);
-    void WriteHive(const QByteArray &text) const;
+    [[nodiscard]] static bool CopySounds(const QString &instDir);
+    [[nodiscard]] bool WriteHive(const QByteArray &text) const;
     // Stores a record table that no result can enter, so that a solve asks for no name.
-    void ForbidRecords() const;
+    [[nodiscard]] bool ForbidRecords() const;
     QByteArray ReadHive() const;
 
-    // The main window as a player finds it after start-up here: made, shown and active. It is
-    // closed when the folder goes.
-    TForm1 &ShowGame();
+    // Makes the main window as a player finds it after start-up here: shown and active. False
+    // when it never became active or the folder is not ready. It is closed when the folder goes.
+    [[nodiscard]] bool ShowGame();
+    TForm1 &game() const { return *Game; }
 
 private:
     QTemporaryDir Start;
     QTemporaryDir Config;
     QString OldCurrent;
+    bool Ready = false;
     std::unique_ptr<TForm1> Game;
 };

@@ -89,7 +89,8 @@ private slots:
     void accessibleCells()
     {
         StartFolder start;
-        start.ForbidRecords();
+        QVERIFY(start.ready());
+        QVERIFY(start.ForbidRecords());
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -165,6 +166,7 @@ private slots:
             [](TForm1 &form) { form.MoveDown(); }, [](TForm1 &form) { form.MoveUp(); },
             [](TForm1 &form) { form.MoveRight(); }, [](TForm1 &form) { form.MoveLeft(); }};
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         PlaceBlank(form, blankBefore);
         const auto board = form.Board;
@@ -198,7 +200,9 @@ private slots:
     {
         QFETCH(int, missingTile);
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         PlaceBlank(form, 7);
         const auto board = form.Board;
         QVERIFY(QFile::remove(start.path() + "/skin/" + QString::number(missingTile) + ".bmp"));
@@ -219,7 +223,8 @@ private slots:
     void clicks()
     {
         StartFolder start;
-        start.ForbidRecords();
+        QVERIFY(start.ready());
+        QVERIFY(start.ForbidRecords());
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -269,7 +274,9 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(int, blankAfter);
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         PlaceBlank(form, 6);
         QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(form.EmptyCell, 6); // no game yet
@@ -284,7 +291,9 @@ private slots:
     void autoRepeat()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         PlaceBlank(form, 1);
         form.GameActive = 1;
         for (int press = 0; press < 5; ++press) {
@@ -300,7 +309,9 @@ private slots:
     void keysInOtherWindows()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         PlaceBlank(form, 6);
         form.GameActive = 1;
 
@@ -328,7 +339,9 @@ private slots:
     void noMovesWhileAMenuIsOpen()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         PlaceBlank(form, 6);
         form.GameActive = 1;
         QMenu *menu = form.menuBar()->actions()[0]->menu();
@@ -344,7 +357,9 @@ private slots:
     void noMovesInAMessageBox()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         PlaceBlank(form, 6);
         form.GameActive = 1;
         ModalAnswers<QMessageBox> boxes([](QMessageBox *box) {
@@ -359,7 +374,9 @@ private slots:
     void newGame()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QList<std::array<quint8, 17>> boards;
         for (int game = 0; game < 20; ++game) {
             // Mid-game and after a solve alike, F2 starts afresh.
@@ -397,7 +414,9 @@ private slots:
     void newGameWithAMissingTile()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         Action(form, "N2")->trigger();
         const auto board = form.Board;
         const qint32 count = form.MoveCount;
@@ -433,7 +452,9 @@ private slots:
     void clockTicks()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         Action(form, "N2")->trigger();
         QCOMPARE(StatusText(form), QString());
         PlaceBlank(form, 6);
@@ -448,8 +469,10 @@ private slots:
     void solving()
     {
         StartFolder start;
-        start.ForbidRecords();
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ForbidRecords());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         Action(form, "N2")->trigger();
         Timer(form)->stop(); // solved before any tick
         QTRY_VERIFY_WITH_TIMEOUT(form.StartTime.elapsed() >= 1000, 30'000);
@@ -485,6 +508,7 @@ private slots:
     void noEndOfGameOutsideAGame()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         PlaceBlank(form, 15);
         form.MoveLeft();

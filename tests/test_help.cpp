@@ -122,6 +122,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, ownFont);
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         form.show();
         Activate(form);
@@ -171,6 +172,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(int, labelCount);
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         form.show();
         form.move(20, 30); // away from the screen's centre
@@ -247,6 +249,7 @@ private slots:
     {
         QFETCH(QString, command);
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         form.show();
         Activate(form);
@@ -282,6 +285,7 @@ private slots:
     {
         QFETCH(QString, command);
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         form.show();
         Activate(form);
@@ -305,6 +309,7 @@ private slots:
     void failedMoveBehindTheWindow()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         form.show();
         Activate(form);

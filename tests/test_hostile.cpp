@@ -79,26 +79,18 @@ QByteArray BrokenPicture(const QByteArray &fault)
     return bytes;
 }
 
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Puts the broken file (or a folder, pipe or device) at path. Reading the pipe would wait for a
-// writer, and the device never ends.
-void PlaceFault(const QString &path, const QByteArray &fault, const QByteArray &bytes)
+// Puts the broken file (or a folder, pipe or device) at path; false when it cannot. Reading the
+// pipe would wait for a writer, and the device never ends.
+[[nodiscard]] bool PlaceFault(const QString &path, const QByteArray &fault, const QByteArray &bytes)
 {
     QFile::remove(path);
     if (fault == "folder")
-        QVERIFY(QDir().mkdir(path));
-    else if (fault == "pipe")
-        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else if (fault == "device")
-        QVERIFY(QFile::link("/dev/zero", path));
-    else
-        WriteFile(path, bytes);
+        return QDir().mkdir(path);
+    if (fault == "pipe")
+        return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (fault == "device")
+        return QFile::link("/dev/zero", path);
+    return WriteFile(path, bytes);
 }
 
 // Tiles can be folders; the file dialog never gives one as a picture to cut, which can be 0 x 0.
@@ -153,16 +145,18 @@ private slots:
         QFETCH(QByteArray, fault);
         QFETCH(QString, message);
         StartFolder start;
+        QVERIFY(start.ready());
         const QString tile = start.path() + "/skin/16.bmp";
-        PlaceFault(tile, fault, BrokenPicture(fault));
+        QVERIFY(PlaceFault(tile, fault, BrokenPicture(fault)));
 
         MessageBoxes boxes;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QCOMPARE(boxes.texts(), QStringList{QString(message).replace("FILE", tile)});
         QVERIFY(form.Cell(16)->picture().isNull());
 
         QVERIFY(QFile::remove(tile) || QDir().rmdir(tile));
-        StartFolder::WriteTile(start.path() + "/skin", 16, StartFolder::TileColour(16));
+        QVERIFY(StartFolder::WriteTile(start.path() + "/skin", 16, StartFolder::TileColour(16)));
         NewGame(form);
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(form.GameActive, 1);
@@ -181,17 +175,19 @@ private slots:
         QFETCH(QByteArray, fault);
         QFETCH(QString, message);
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         const QString extension = fault.startsWith("JPEG")  ? "jpg"
                                   : fault.startsWith("PNG") ? "png"
                                   : fault.startsWith("GIF") ? "gif"
                                                             : "bmp";
         const QString picture = start.path() + "/p." + extension;
-        PlaceFault(picture, fault, BrokenPicture(fault));
+        QVERIFY(PlaceFault(picture, fault, BrokenPicture(fault)));
 
         MessageBoxes boxes;
         TCreatSkin *window = OpenCreationWindow(form);
-        ChooseFile(window, picture);
+        QVERIFY(ChooseFile(window, picture));
         QCOMPARE(boxes.texts(), QStringList{QString(message).replace("FILE", picture)});
         QVERIFY(window->isVisible());
         QVERIFY(window->findChild<PictureControl *>("InImage")->picture().isNull());
@@ -232,22 +228,24 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         StartFolder start;
+        QVERIFY(start.ready());
         const QString sound = start.path() + "/sound/shh.wav";
         const QByteArray good = [&] {
             QFile file(sound);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }();
-        PlaceFault(sound, content, content);
+        QVERIFY(PlaceFault(sound, content, content));
         message.replace("FILE", sound);
 
         MessageBoxes boxes;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         NewGame(form);
         QCOMPARE(boxes.texts(), QStringList({message, message}));
         QCOMPARE(form.GameActive, 0);
 
         QFile::remove(sound);
-        WriteFile(sound, good);
+        QVERIFY(WriteFile(sound, good));
         NewGame(form);
         QCOMPARE(boxes.texts().size(), 2);
         QCOMPARE(form.GameActive, 1);
@@ -292,10 +290,11 @@ private slots:
         QFETCH(QByteArray, hive);
         QFETCH(int, line);
         StartFolder start;
-        start.WriteHive(hive);
+        QVERIFY(start.ready());
+        QVERIFY(start.WriteHive(hive));
 
         MessageBoxes boxes;
-        start.ShowGame();
+        QVERIFY(start.ShowGame());
         QCOMPARE(boxes.texts(),
                  QStringList{QStringLiteral("Settings file %1 is damaged at line %2.")
                                  .arg(start.hivePath())
@@ -307,9 +306,10 @@ private slots:
     void deepKeys()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         const QByteArray deep =
             "[HKEY_LOCAL_MACHINE" + QByteArray("\\k").repeated(500) + "]\n\"V\"=\"deep\"\n";
-        start.WriteHive(Header + "\n" + deep);
+        QVERIFY(start.WriteHive(Header + "\n" + deep));
         MessageBoxes boxes;
         TForm1 form;
         QCOMPARE(boxes.texts(), QStringList());

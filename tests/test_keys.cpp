@@ -47,7 +47,9 @@ private slots:
     {
         QFETCH(QString, use);
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         PlaceBlank(form, 6);
         form.GameActive = 1;
         QMenu *game = MenuBar(form)->actions()[0]->menu();
@@ -108,7 +110,9 @@ private slots:
     {
         QFETCH(QString, close);
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         PlaceBlank(form, 8);
         form.GameActive = 1;
         const auto board = form.Board;

@@ -43,6 +43,7 @@ private slots:
     void layout()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -78,6 +79,7 @@ private slots:
     void menu()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         struct Item {
             const char *Name;
@@ -116,6 +118,7 @@ private slots:
     void firstStartSeedsDefaults()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         QCOMPARE(QString::fromUtf8(start.ReadHive()),
                  "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n" + Defaults(start.path()));
@@ -149,9 +152,10 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, afterwards);
         StartFolder start;
-        StartFolder::CopySounds(start.path() + "/game");
+        QVERIFY(start.ready());
+        QVERIFY(StartFolder::CopySounds(start.path() + "/game"));
         const QByteArray header = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n";
-        start.WriteHive(header + stored.arg(start.path()).toUtf8());
+        QVERIFY(start.WriteHive(header + stored.arg(start.path()).toUtf8()));
         const QByteArray before = start.ReadHive();
         MessageBoxes boxes;
         TForm1 form;
@@ -200,8 +204,9 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, cellsLoaded);
         StartFolder start;
+        QVERIFY(start.ready());
         if (!hive.isEmpty())
-            start.WriteHive(hive);
+            QVERIFY(start.WriteHive(hive));
         if (removedTile)
             QVERIFY(QFile::remove(start.path() + "/skin/" + QString::number(removedTile) + ".bmp"));
 
@@ -253,17 +258,19 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, recordMessage);
         StartFolder start;
+        QVERIFY(start.ready());
         const QString hive = start.hivePath();
         const QString folder = QFileInfo(hive).path();
         QVERIFY(QDir().mkpath(folder));
         if (kind == "damaged")
-            start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"A\"=\"b\n");
+            QVERIFY(start.WriteHive(
+                "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"A\"=\"b\n"));
         if (kind == "fifo")
             QCOMPARE(mkfifo(qPrintable(hive), 0600), 0);
         if (kind == "zero")
             QVERIFY(QFile::link("/dev/zero", hive));
         if (kind == "large")
-            start.WriteHive("REGEDIT4\n;" + QByteArray(20'000'000, 'x') + "\n");
+            QVERIFY(start.WriteHive("REGEDIT4\n;" + QByteArray(20'000'000, 'x') + "\n"));
         if (kind == "blocked") {
             QVERIFY(QDir(folder).removeRecursively());
             QFile blocker(folder);
@@ -279,7 +286,8 @@ private slots:
         message.replace("HIVE", hive);
 
         MessageBoxes boxes;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QCOMPARE(boxes.texts(), QStringList{message});
         QCOMPARE(form.SoundDir, start.path() + "/sound/");
         VerifySolvedBoard(form);
@@ -308,6 +316,7 @@ private slots:
     void deletedStartDirectory()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         QVERIFY(QDir(start.path()).mkdir("gone"));
         QVERIFY(QDir::setCurrent(start.path() + "/gone"));
         QVERIFY(QDir(start.path()).rmdir("gone"));
@@ -325,6 +334,7 @@ private slots:
     void rootAsStartDirectory()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         QDir::setCurrent("/");
         MessageBoxes boxes;
         TForm1 form;
@@ -347,7 +357,9 @@ private slots:
     {
         QFETCH(QString, command);
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         if (command == "F10")
             QTest::keyClick(form.windowHandle(), Qt::Key_F10);
         else
@@ -360,10 +372,12 @@ private slots:
     void clearingTheStoreRemovesSubkeysToo()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
-        start.WriteHive(start.ReadHive() +
-                        "\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon\\Extra\\Deeper]\n\"X\"=\"y\"\n"
-                        "\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Kept\"=\"yes\"\n");
+        QVERIFY(start.WriteHive(
+            start.ReadHive() +
+            "\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon\\Extra\\Deeper]\n\"X\"=\"y\"\n"
+            "\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Kept\"=\"yes\"\n"));
         MessageBoxes boxes;
         form.findChild<QAction *>("N11")->trigger();
         QCOMPARE(boxes.texts(), QStringList());

@@ -128,7 +128,9 @@ private slots:
         QFETCH(int, moves);
         QFETCH(Table, after);
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         ModalAnswers<TForm6> names(Type("Ann"));
         SolveIn(form, moves);
         QCOMPARE(names.Count, after == Defaults ? 0 : 1);
@@ -139,7 +141,9 @@ private slots:
     void negativeStoredCount()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         StoreTable({{"Cheat", -1}, {"", 50}, {"", 75}});
         ModalAnswers<TForm6> names(Type("Ann"));
         SolveIn(form, 1);
@@ -157,7 +161,9 @@ private slots:
     {
         QFETCH(QString, name);
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         {
             ModalAnswers<TForm6> names(Type(name));
             SolveIn(form, 12);
@@ -183,7 +189,9 @@ private slots:
     void tableWindowReadsAfresh()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QStringList seen;
         ModalAnswers<TForm5> table([&](TForm5 *window) {
             QTRY_VERIFY(TableRead(window));
@@ -203,9 +211,11 @@ private slots:
     void longEntriesKeepToTheirRows()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         const QString longName = QString(60, u'Ж');
         StoreTable({{longName, -2147483647 - 1}, {"first\nsecond\r\nthird", 2147483647}, {"", 7}});
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         bool checked = false;
         ModalAnswers<TForm5> table([&](TForm5 *window) {
             QTRY_VERIFY(TableRead(window));
@@ -239,7 +249,9 @@ private slots:
     void tableWindowWithABadCount()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         {
             TRegistry Reg;
             Reg.OpenKey(SettingsKey, false);
@@ -281,11 +293,13 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, namesAsked);
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         if (fault == "missing")
-            start.WriteHive(start.ReadHive().replace("\"Pos2Xod\"=dword:00000032\n", ""));
+            QVERIFY(start.WriteHive(start.ReadHive().replace("\"Pos2Xod\"=dword:00000032\n", "")));
         if (fault == "string")
-            start.WriteHive(start.ReadHive().replace("dword:00000032", "\"40\""));
+            QVERIFY(start.WriteHive(start.ReadHive().replace("dword:00000032", "\"40\"")));
         if (fault == "nosound")
             QVERIFY(QFile::remove(start.path() + "/sound/finish.wav"));
         const QByteArray before = start.ReadHive();
@@ -324,6 +338,7 @@ private slots:
         QFETCH(int, secondMoves);
         QFETCH(Table, after);
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 first;
         TForm1 second;
         first.show();
@@ -358,7 +373,9 @@ private slots:
     void moveFailureBehindAModalWindow()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         form.Board = {0, 1, 2, 3, 4, 5, 16, 7, 8, 9, 10, 11, 12, 13, 14, 15, 6};
         form.EmptyCell = 6;
         form.ShowBoard();

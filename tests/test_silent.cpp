@@ -17,9 +17,11 @@ private slots:
     void playsSilently()
     {
         StartFolder start;
-        start.ForbidRecords();
+        QVERIFY(start.ready());
+        QVERIFY(start.ForbidRecords());
         MessageBoxes boxes;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         QCOMPARE(form.GameActive, 1);
 

@@ -38,11 +38,15 @@ QColor OtherColour(int n)
 }
 
 // Writes a complete skin of the other colours into folder, which is made.
-void WriteOtherSkin(const QString &folder)
+[[nodiscard]] bool WriteOtherSkin(const QString &folder)
 {
-    QVERIFY(QDir().mkpath(folder));
-    for (int n = 1; n <= 16; ++n)
-        StartFolder::WriteTile(folder, n, OtherColour(n));
+    if (!QDir().mkpath(folder))
+        return false;
+    for (int n = 1; n <= 16; ++n) {
+        if (!StartFolder::WriteTile(folder, n, OtherColour(n)))
+            return false;
+    }
+    return true;
 }
 
 // The tile cell c shows, read from its colour in the given skin; 0 for a colour no tile has.
@@ -133,13 +137,6 @@ QImage WherePicture(int width, int height)
 QString TileFile(const QString &folder, int n)
 {
     return folder + QString::number(n) + ".bmp";
-}
-
-void WriteBytes(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // The failure of reading the picture, empty when it reads.
@@ -288,7 +285,7 @@ private slots:
         QFETCH(QString, failure);
         QTemporaryDir dir;
         const QString fileName = dir.filePath("p." + extension);
-        WriteBytes(fileName, bytes);
+        QVERIFY(WriteFile(fileName, bytes));
         QCOMPARE(ReadFailure(fileName), failure);
         if (failure.isEmpty() && extension == "bmp") {
             const QImage read = ReadPicture(fileName);
@@ -323,7 +320,7 @@ private slots:
         QTemporaryDir dir;
         const QString fileName = dir.filePath("p.jpg");
         const QByteArray jpeg = Encoded(RedCorner(80, 40), "JPEG");
-        WriteBytes(fileName, orientation ? WithOrientation(jpeg, orientation) : jpeg);
+        QVERIFY(WriteFile(fileName, orientation ? WithOrientation(jpeg, orientation) : jpeg));
         const QImage read = ReadPicture(fileName);
         QCOMPARE(read.size(), size);
         QVERIFY(IsRed(read.pixel(red)));
@@ -359,7 +356,7 @@ private slots:
         QTemporaryDir dir;
         const QString fileName = dir.filePath("p.png");
         // Under the limit the reader gets to the pixels and finds almost none.
-        WriteBytes(fileName, PngClaiming(size.width(), size.height()));
+        QVERIFY(WriteFile(fileName, PngClaiming(size.width(), size.height())));
         const int processLimit = QImageReader::allocationLimit();
         QCOMPARE(ReadFailure(fileName, limitMb), QString(failure).replace("FILE", fileName));
         QCOMPARE(QImageReader::allocationLimit(), processLimit);
@@ -415,6 +412,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QString, failure);
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         form.ShowBoard(); // read again, unchanged
         QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), StartFolder::TileColour(7));
@@ -482,7 +480,9 @@ private slots:
     void skinFolderWindowLayout()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         WithSkinFolderWindow(form, [&](TForm4 &window) {
             QCOMPARE(window.windowTitle(), QStringLiteral("Путь расположения шкуры"));
             QVERIFY(window.isModal());
@@ -548,18 +548,20 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         StartFolder start;
-        WriteOtherSkin(start.path() + "/other");
-        WriteOtherSkin(start.path() + "/lacks16");
+        QVERIFY(start.ready());
+        QVERIFY(WriteOtherSkin(start.path() + "/other"));
+        QVERIFY(WriteOtherSkin(start.path() + "/lacks16"));
         QVERIFY(QFile::remove(start.path() + "/lacks16/16.bmp"));
-        WriteOtherSkin(start.path() + "/folder5");
+        QVERIFY(WriteOtherSkin(start.path() + "/folder5"));
         QVERIFY(QFile::remove(start.path() + "/folder5/5.bmp"));
         QVERIFY(QDir().mkdir(start.path() + "/folder5/5.bmp"));
-        WriteOtherSkin(start.path() + "/pipe5");
+        QVERIFY(WriteOtherSkin(start.path() + "/pipe5"));
         QVERIFY(QFile::remove(start.path() + "/pipe5/5.bmp"));
         QCOMPARE(mkfifo(QFile::encodeName(start.path() + "/pipe5/5.bmp").constData(), 0600), 0);
         typed.replace("START", start.path());
 
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         const QByteArray stored = StoredSkinPath(start);
         MessageBoxes boxes;
         bool open = false;
@@ -607,13 +609,15 @@ private slots:
         QFETCH(QByteArray, seven);
         QFETCH(QString, message);
         StartFolder start;
-        WriteOtherSkin(start.path() + "/other");
+        QVERIFY(start.ready());
+        QVERIFY(WriteOtherSkin(start.path() + "/other"));
         QFile file(start.path() + "/other/7.bmp");
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(seven);
         file.close();
 
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         const auto board = form.Board;
         const QByteArray hive = start.ReadHive();
@@ -641,7 +645,9 @@ private slots:
     void errorLabelKeepsTheLastMessage()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText(start.path() + "/nothere/");
             QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
@@ -659,8 +665,10 @@ private slots:
     void newSkinMidGame()
     {
         StartFolder start;
-        WriteOtherSkin(start.path() + "/other");
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(WriteOtherSkin(start.path() + "/other"));
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         QTest::keyClick(form.windowHandle(),
                         form.EmptyCell % 4 == 0 ? Qt::Key_Right : Qt::Key_Left);
@@ -699,8 +707,10 @@ private slots:
     {
         QFETCH(bool, escape);
         StartFolder start;
-        WriteOtherSkin(start.path() + "/other");
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(WriteOtherSkin(start.path() + "/other"));
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         const QByteArray hive = start.ReadHive();
         bool closed = false;
         WithSkinFolderWindow(form, [&](TForm4 &window) {
@@ -722,7 +732,9 @@ private slots:
     void activationRefillsTheField()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText("typed");
             QWidget own(&window, Qt::Window);
@@ -753,10 +765,12 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(QString, message);
         StartFolder start;
-        TForm1 &form = start.ShowGame();
-        start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
-                        "\"SkinPath\"=" +
-                        value + "\n");
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
+        QVERIFY(start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
+                                "\"SkinPath\"=" +
+                                value + "\n"));
         MessageBoxes boxes;
         InSkinFolderWindow(form, [&](TForm4 &window) {
             QTRY_COMPARE(boxes.texts(), QStringList{message});
@@ -775,7 +789,9 @@ private slots:
     void keysMoveTilesFromTheWindow()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         const int blank = form.EmptyCell;
         const Qt::Key key = blank % 4 == 0 ? Qt::Key_Right : Qt::Key_Left;
@@ -792,7 +808,9 @@ private slots:
     void creationWindowLayout()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         TCreatSkin *window = OpenCreationWindow(form);
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -810,10 +828,20 @@ private slots:
         QVERIFY(preview->picture().isNull());
         QPushButton *ok = Button(*window, "BtnNewSkinOK");
         QVERIFY(!ok->isEnabled());
-        QCOMPARE(Button(*window, "BtnLoadPicture")->text(), QStringLiteral("Открыть *.bmp файл"));
+        QPushButton *load = Button(*window, "BtnLoadPicture");
+        QCOMPARE(load->text(), QStringLiteral("Открыть *.bmp файл"));
+        // The button fits its text at the window's font, between the other two and within the
+        // window.
+        QVERIFY2(
+            load->width() >= load->sizeHint().width(),
+            qPrintable(QStringLiteral("%1 < %2").arg(load->width()).arg(load->sizeHint().width())));
+        QVERIFY(Button(*window, "BtnNewSkinCancel")->geometry().right() < load->x());
+        QVERIFY(ok->geometry().right() < window->width());
+        QVERIFY(load->geometry().right() < ok->x());
         QCOMPARE(Button(*window, "BtnNewSkinCancel")->text(), QStringLiteral("Отмена"));
         auto *dialog = window->findChild<QFileDialog *>("OpenPictureDialog1");
-        QCOMPARE(dialog->nameFilters(), QStringList{"Bitmaps (*.bmp)"});
+        QCOMPARE(dialog->nameFilters(), (QStringList{"Рисунки (*.bmp *.jpg *.jpeg *.png *.gif)",
+                                                     "Точечные рисунки (*.bmp)", "Все файлы (*)"}));
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
@@ -824,6 +852,7 @@ private slots:
     void pictureDialog()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         QImage wide(400, 100, QImage::Format_RGB32);
         wide.fill(Qt::red);
         QVERIFY(wide.save(start.path() + "/wide.bmp", "BMP"));
@@ -831,7 +860,8 @@ private slots:
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("BM not a picture");
         broken.close();
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         TCreatSkin *window = OpenCreationWindow(form);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *dialog = window->findChild<QFileDialog *>("OpenPictureDialog1");
@@ -915,12 +945,14 @@ private slots:
         QFETCH(int, side);
         QFETCH(int, offset);
         StartFolder start;
+        QVERIFY(start.ready());
         const QString pictureFile = start.path() + "/where.bmp";
         QVERIFY(WherePicture(size.width(), size.height()).save(pictureFile, "BMP"));
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         MessageBoxes boxes;
         QPointer<TCreatSkin> window = OpenCreationWindow(form);
-        ChooseFile(window, pictureFile);
+        QVERIFY(ChooseFile(window, pictureFile));
         QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
         QCOMPARE(boxes.texts(), QStringList());
         ReleaseClosedWindows();
@@ -1009,7 +1041,9 @@ private slots:
     void transparentPicture()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QImage picture(40, 40, QImage::Format_ARGB32);
         picture.fill(qRgba(255, 0, 0, 0)); // see-through, red underneath
         for (int y = 0; y < 40; ++y)
@@ -1018,7 +1052,7 @@ private slots:
         QVERIFY(picture.save(start.path() + "/glass.png", "PNG"));
 
         QPointer<TCreatSkin> window = OpenCreationWindow(form);
-        ChooseFile(window, start.path() + "/glass.png");
+        QVERIFY(ChooseFile(window, start.path() + "/glass.png"));
         const QRgb background = window->palette().color(QPalette::Window).rgb();
         QVERIFY(background != qRgb(255, 0, 0) && background != qRgb(0, 0, 0));
         auto *preview = window->findChild<PictureControl *>("InImage");
@@ -1040,16 +1074,19 @@ private slots:
     void sidewaysPhoto()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QImage stored(400, 200, QImage::Format_RGB32);
         stored.fill(Qt::blue);
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x)
                 stored.setPixel(x, y, qRgb(255, 0, 0));
-        WriteBytes(start.path() + "/portrait.jpg", WithOrientation(Encoded(stored, "JPEG"), 6));
+        QVERIFY(
+            WriteFile(start.path() + "/portrait.jpg", WithOrientation(Encoded(stored, "JPEG"), 6)));
 
         TCreatSkin *window = OpenCreationWindow(form);
-        ChooseFile(window, start.path() + "/portrait.jpg");
+        QVERIFY(ChooseFile(window, start.path() + "/portrait.jpg"));
         QCOMPARE(window->findChild<PictureControl *>("InImage")->picture().size(), QSize(200, 400));
         QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
         // Side 50, from y = 99: tile 4 lies in the red half, tile 13 in the blue one.
@@ -1065,13 +1102,15 @@ private slots:
     void phonePhoto()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         const QString photo = start.path() + "/photo.jpg";
         QCOMPARE(QProcess::execute(MAKE_PHOTO, {photo, "8000", "6000"}), 0);
         QCOMPARE(ReadFailure(photo), "Picture " + photo + " is too large");
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         MessageBoxes boxes;
         TCreatSkin *window = OpenCreationWindow(form);
-        ChooseFile(window, photo);
+        QVERIFY(ChooseFile(window, photo));
         const QImage shown = window->findChild<PictureControl *>("InImage")->picture();
         QCOMPARE(shown.size(), QSize(8000, 6000));
         QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
@@ -1093,16 +1132,18 @@ private slots:
     void fullDiskRemake()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         const QString pictureFile = start.path() + "/p.bmp";
         QImage picture(40, 40, QImage::Format_RGB32);
         picture.fill(Qt::red);
         QVERIFY(picture.save(pictureFile, "BMP"));
         TCreatSkin *first = OpenCreationWindow(form);
-        ChooseFile(first, pictureFile);
+        QVERIFY(ChooseFile(first, pictureFile));
         QTest::mouseClick(Button(*first, "BtnNewSkinOK"), Qt::LeftButton);
         const QString folder = start.path() + "/skin/p.bmpSkin/";
-        WriteBytes(folder + "notes.txt", "mine");
+        QVERIFY(WriteFile(folder + "notes.txt", "mine"));
         const auto contents = [&] {
             QMap<QString, QByteArray> files;
             for (const QString &name : QDir(folder).entryList(QDir::Files)) {
@@ -1119,7 +1160,7 @@ private slots:
         QVERIFY(picture.save(pictureFile, "BMP"));
         MessageBoxes boxes;
         QPointer<TCreatSkin> second = OpenCreationWindow(form);
-        ChooseFile(second, pictureFile);
+        QVERIFY(ChooseFile(second, pictureFile));
         {
             FileSizeLimit full(100); // each tile takes 374 bytes
             QTest::mouseClick(Button(*second, "BtnNewSkinOK"), Qt::LeftButton);
@@ -1142,7 +1183,9 @@ private slots:
     void remakeOverAFolder()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         const QString pictureFile = start.path() + "/p.bmp";
         QImage picture(40, 40, QImage::Format_RGB32);
         picture.fill(Qt::red);
@@ -1176,12 +1219,13 @@ private slots:
     void cuttingExamples()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         QVERIFY(WherePicture(400, 300).save(start.path() + "/wide.bmp", "BMP"));
         QVERIFY(WherePicture(200, 200).save(start.path() + "/square.bmp", "BMP"));
         for (const QString name : {"wide.bmp", "square.bmp"}) {
             TCreatSkin *window = OpenCreationWindow(form);
-            ChooseFile(window, start.path() + "/" + name);
+            QVERIFY(ChooseFile(window, start.path() + "/" + name));
             QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
         }
         const QString wide = start.path() + "/skin/wide.bmpSkin/";
@@ -1202,7 +1246,9 @@ private slots:
     void folderNamesAndSeveralWindows()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QVERIFY(QDir().mkpath(start.path() + "/a"));
         QVERIFY(QDir().mkpath(start.path() + "/b"));
         QImage red(80, 80, QImage::Format_RGB32);
@@ -1215,8 +1261,8 @@ private slots:
         QPointer<TCreatSkin> first = OpenCreationWindow(form);
         QPointer<TCreatSkin> second = OpenCreationWindow(form);
         QVERIFY(first && second && first != second);
-        ChooseFile(first, start.path() + "/a/PHOTO.BMP");
-        ChooseFile(second, start.path() + "/b/PHOTO.BMP");
+        QVERIFY(ChooseFile(first, start.path() + "/a/PHOTO.BMP"));
+        QVERIFY(ChooseFile(second, start.path() + "/b/PHOTO.BMP"));
         QCOMPARE(first->findChild<PictureControl *>("InImage")->picture().pixelColor(0, 0),
                  QColor(Qt::red));
         QCOMPARE(second->findChild<PictureControl *>("InImage")->picture().pixelColor(0, 0),
@@ -1240,9 +1286,11 @@ private slots:
     void cancellingTheFileDialog()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QPointer<TCreatSkin> window = OpenCreationWindow(form);
-        ChooseFile(window, "");
+        QVERIFY(ChooseFile(window, ""));
         ReleaseClosedWindows();
         QVERIFY(!window);
 
@@ -1251,13 +1299,13 @@ private slots:
         picture.fill(Qt::green);
         QVERIFY(picture.save(pictureFile, "BMP"));
         window = OpenCreationWindow(form);
-        ChooseFile(window, pictureFile);
+        QVERIFY(ChooseFile(window, pictureFile));
         auto *preview = window->findChild<PictureControl *>("InImage");
         QCOMPARE(preview->picture().pixelColor(0, 0), QColor(Qt::green));
         QVERIFY(Button(*window, "BtnNewSkinOK")->isEnabled());
         picture.fill(Qt::yellow);
         QVERIFY(picture.save(pictureFile, "BMP"));
-        ChooseFile(window, "");
+        QVERIFY(ChooseFile(window, ""));
         ReleaseClosedWindows();
         QVERIFY(window);
         QCOMPARE(preview->picture().pixelColor(0, 0), QColor(Qt::yellow));
@@ -1268,7 +1316,9 @@ private slots:
     void unreadablePictures()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QFile bad(start.path() + "/bad.bmp");
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a picture");
@@ -1280,13 +1330,13 @@ private slots:
         MessageBoxes boxes;
         TCreatSkin *window = OpenCreationWindow(form);
         auto *preview = window->findChild<PictureControl *>("InImage");
-        ChooseFile(window, start.path() + "/typed.bmp");
+        QVERIFY(ChooseFile(window, start.path() + "/typed.bmp"));
         QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + start.path() + "/typed.bmp."});
         QVERIFY(preview->picture().isNull());
         QVERIFY(!Button(*window, "BtnNewSkinOK")->isEnabled());
 
-        ChooseFile(window, start.path() + "/good.bmp");
-        ChooseFile(window, start.path() + "/bad.bmp");
+        QVERIFY(ChooseFile(window, start.path() + "/good.bmp"));
+        QVERIFY(ChooseFile(window, start.path() + "/bad.bmp"));
         QCOMPARE(boxes.texts().last(), QStringLiteral("Bitmap image is not valid."));
         QCOMPARE(preview->picture().pixelColor(0, 0), QColor(Qt::green));
         QVERIFY(Button(*window, "BtnNewSkinOK")->isEnabled());
@@ -1305,7 +1355,9 @@ private slots:
     void quotedName()
     {
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QImage picture(40, 40, QImage::Format_RGB32);
         picture.fill(Qt::green);
         const QString name = start.path() + "/my \"photo\".bmp";
@@ -1325,12 +1377,13 @@ private slots:
     void otherPictureFormats()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         TForm1 form;
         QImage picture(80, 80, QImage::Format_RGB32);
         picture.fill(QColor(0, 0, 255));
         QVERIFY(picture.save(start.path() + "/photo.jpg", "JPEG"));
         TCreatSkin *window = OpenCreationWindow(form);
-        ChooseFile(window, start.path() + "/photo.jpg");
+        QVERIFY(ChooseFile(window, start.path() + "/photo.jpg"));
         QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
         const QImage tile = ReadPicture(start.path() + "/skin/photo.jpgSkin/6.bmp");
         QCOMPARE(tile.size(), QSize(20, 20));
@@ -1355,7 +1408,9 @@ private slots:
         QFETCH(bool, removeSkinFolder);
         QFETCH(QString, message);
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QImage picture(size, QImage::Format_RGB32);
         picture.fill(Qt::green);
         QVERIFY(picture.save(start.path() + "/p.bmp", "BMP"));
@@ -1364,7 +1419,7 @@ private slots:
 
         MessageBoxes boxes;
         TCreatSkin *window = OpenCreationWindow(form);
-        ChooseFile(window, start.path() + "/p.bmp");
+        QVERIFY(ChooseFile(window, start.path() + "/p.bmp"));
         QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
         QCOMPARE(boxes.texts(), QStringList{QString(message).replace("START", start.path())});
         QVERIFY(!QFileInfo::exists(start.path() + "/skin/p.bmpSkin"));
@@ -1382,12 +1437,14 @@ private slots:
     {
         QFETCH(bool, escape);
         StartFolder start;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QImage picture(40, 40, QImage::Format_RGB32);
         picture.fill(Qt::green);
         QVERIFY(picture.save(start.path() + "/p.bmp", "BMP"));
         QPointer<TCreatSkin> window = OpenCreationWindow(form);
-        ChooseFile(window, start.path() + "/p.bmp");
+        QVERIFY(ChooseFile(window, start.path() + "/p.bmp"));
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         if (escape)
@@ -1405,10 +1462,12 @@ private slots:
     void madeSkinCanBeChosen()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         QVERIFY(WherePicture(200, 200).save(start.path() + "/where.bmp", "BMP"));
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         TCreatSkin *window = OpenCreationWindow(form);
-        ChooseFile(window, start.path() + "/where.bmp");
+        QVERIFY(ChooseFile(window, start.path() + "/where.bmp"));
         QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
         ReleaseClosedWindows();
         QVERIFY(form.findChildren<TCreatSkin *>().isEmpty());

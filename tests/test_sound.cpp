@@ -141,9 +141,11 @@ private slots:
     void moveSound()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         const QByteArray shh = Install(start, "shh.wav", 1, 0.6);
         Heard heard;
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         QCOMPARE(Starts(heard.After(0.3), shh), 0);
 
         PlaceBlank(form, 6);
@@ -165,8 +167,10 @@ private slots:
     void shuffle()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         const QByteArray shh = Install(start, "shh.wav", 2, 0.2);
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         Heard heard;
         Press(form, Qt::Key_F2);
         QCOMPARE(form.GameActive, 1);
@@ -180,10 +184,12 @@ private slots:
     void fanfare()
     {
         StartFolder start;
-        start.ForbidRecords();
+        QVERIFY(start.ready());
+        QVERIFY(start.ForbidRecords());
         const QByteArray shh = Install(start, "shh.wav", 3, 0.5);
         const QByteArray truba = Install(start, "truba.wav", 4, 1.0);
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         Press(form, Qt::Key_F2);
         Heard().After(0.7); // the shuffle's sound ends
         PlaceBlank(form, 15);
@@ -211,6 +217,7 @@ private slots:
     void emptyWave()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         WriteWave(start.path() + "/sound/empty.wav", QByteArray(), 8000, 1, 8);
         MediaPlayer player;
         player.FileName = start.path() + "/sound/empty.wav";
@@ -245,6 +252,7 @@ private slots:
         QFETCH(int, frames);
         QFETCH(bool, refused);
         StartFolder start;
+        QVERIFY(start.ready());
         const QString file = start.path() + "/sound/long.wav";
         WriteWave(file, QByteArray(frames * channels * bits / 8, '\x40'), rate, channels, bits);
         MediaPlayer player;
@@ -316,9 +324,11 @@ private slots:
     void recordSound()
     {
         StartFolder start;
+        QVERIFY(start.ready());
         const QByteArray truba = Install(start, "truba.wav", 8, 1.0);
         const QByteArray finish = Install(start, "finish.wav", 9, 1.0);
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         Press(form, Qt::Key_F2);
         Heard().After(0.7);
         PlaceBlank(form, 15);
@@ -341,11 +351,13 @@ private slots:
     void mute()
     {
         StartFolder start;
-        start.ForbidRecords();
+        QVERIFY(start.ready());
+        QVERIFY(start.ForbidRecords());
         const QByteArray shh = Install(start, "shh.wav", 5, 0.4);
         const QByteArray truba = Install(start, "truba.wav", 6, 0.3);
         {
-            TForm1 &form = start.ShowGame();
+            QVERIFY(start.ShowGame());
+            TForm1 &form = start.game();
             const QByteArray hive = start.ReadHive();
             QCOMPARE(MuteCaption(form), QStringLiteral("Выключить звук"));
             Press(form, Qt::Key_F2);
@@ -404,9 +416,11 @@ private slots:
         QFETCH(QString, instDir);
         QFETCH(QString, opened);
         StartFolder start;
+        QVERIFY(start.ready());
         QVERIFY(QFile::remove(start.path() + "/sound/shh.wav"));
-        start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"InstDir\"=\"" +
-                        instDir.replace("START", start.path()).toUtf8() + "\"\n");
+        QVERIFY(
+            start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"InstDir\"=\"" +
+                            instDir.replace("START", start.path()).toUtf8() + "\"\n"));
         const QString message = "Couldn't open " + opened.replace("START", start.path()) + ".";
 
         MessageBoxes boxes;
@@ -443,9 +457,11 @@ private slots:
     {
         QFETCH(bool, muted);
         StartFolder start;
+        QVERIFY(start.ready());
         const QByteArray shh = Install(start, "shh.wav", 7, 0.5);
         QVERIFY(QFile::remove(start.path() + "/sound/truba.wav"));
-        TForm1 &form = start.ShowGame();
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
         if (muted)
             Press(form, Qt::Key_F3);
         Press(form, Qt::Key_F2);

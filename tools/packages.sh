@@ -10,7 +10,7 @@ run_packages=(
 )
 test_packages=(
     x11-utils python3
-    appstream desktop-file-utils dpkg-dev
+    appstream desktop-file-utils dpkg-dev lintian
     # the fuzzing of ./test.sh --all
     clang libclang-rt-14-dev
     # real desktops: a window manager, Wayland, the accessibility bus

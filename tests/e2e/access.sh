@@ -4,7 +4,6 @@
 # actions alone (access.py); the name entry window that follows is then answered by keys.
 [ -n "${ACCESS_BUS:-}" ] || ACCESS_BUS=1 exec dbus-run-session -- "$0" "$@"
 source "$(dirname "$0")/common.sh"
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 start_game
 
 "$here/access.py" "$game" || fail "the game could not be played through accessibility"

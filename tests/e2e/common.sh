@@ -1,7 +1,9 @@
 # Shared set-up of the end-to-end runs: the real program on Xvfb in a temporary start directory
 # with a skin of sixteen plain colours, the built sounds and its own settings folder. Sourced by
 # each run, with the program's path as $1; start_game starts it and leaves its window id in
-# $window.
+# $window. A run that clicks the program's controls (click_on) starts itself first on a session
+# bus of its own with the accessibility bus, setting ACCESS_BUS:
+#     [ -n "${ACCESS_BUS:-}" ] || ACCESS_BUS=1 exec dbus-run-session -- "$0" "$@"
 set -euo pipefail
 program=$(realpath "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -10,6 +12,14 @@ source "$here/../../tools/xvfb.sh"
 work=$(mktemp -d)
 trap 'kill ${XVFB_PID:-} 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
+if [ -n "${ACCESS_BUS:-}" ]; then
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    # The accessibility bus keeps its socket in the runtime folder: runs side by side each need
+    # one of their own, or the first to end takes the others' socket with it.
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    dbus-update-activation-environment XDG_RUNTIME_DIR
+fi
 export SDL_AUDIODRIVER=dummy
 start="$work/start"
 mkdir -p "$start/skin"
@@ -126,10 +136,18 @@ menu_open() {
         { echo "no menu opened"; return 1; }
 }
 
-# Opens the first menu with a click and waits until it is open.
+# Clicks the middle of the control named $2 (a button, a menu title) in the program's window
+# titled $1, found in the accessibility tree: a font or style that moves it moves the click.
+click_on() {
+    local at
+    at=$("$here/locate.py" "$game" "$1" "$2") || fail "no \"$2\" in \"$1\" on screen"
+    xdotool mousemove $at click 1
+}
+
+# Opens the first menu with a click on its title and waits until it is open.
 open_first_menu() {
     local why
-    xdotool mousemove --window "$window" 15 $((menu / 2)) click 1
+    click_on "Сдвигунки" "Игра"
     why=$(eventually menu_open) || fail "$why"
 }
 

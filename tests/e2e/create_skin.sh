@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # The skin creation window: its file dialog speaks Russian, previews the selected picture, takes
 # a typed path and leaves nothing on screen when it closes; OK then cuts the skin.
+[ -n "${ACCESS_BUS:-}" ] || ACCESS_BUS=1 exec dbus-run-session -- "$0" "$@"
 source "$(dirname "$0")/common.sh"
 mkdir -p "$work/pictures"
 convert -size 200x160 "xc:rgb(200,40,90)" -type TrueColor "BMP3:$work/pictures/photo.bmp"
 start_game
 
 # "Настройки", third item.
-xdotool mousemove --window "$window" 15 $((menu / 2)) click 1
+open_first_menu
 xdotool key Right Down Down Return
 creation=$(wait_for_window 'Создать шкуру \?\?\?')
 check_title "$creation" "Создать шкуру ???"
 focus_window "$creation"
-xdotool mousemove --window "$creation" 140 308 click 1
+click_on "Создать шкуру ???" "Открыть *.bmp файл"
 dialog=$(wait_for_window "Открыть") || fail "no file dialog titled \"Открыть\""
 check_title "$dialog" "Открыть"
 focus_window "$dialog"
@@ -35,7 +36,7 @@ preview_shows_picture() {
     [ "$(pixel "$shot" 5 5)" = "200,40,90" ] || { echo "the preview shows $(pixel "$shot" 5 5)"; return 1; }
 }
 why=$(eventually preview_shows_picture) || fail "$why"
-xdotool mousemove --window "$creation" 245 308 click 1
+click_on "Создать шкуру ???" "OK"
 wait_until_gone 'Создать шкуру \?\?\?' || fail "OK left the creation window open"
 skin="$start/skin/photo.bmpSkin"
 for n in $(seq 16); do

@@ -2,7 +2,9 @@
 # The game under a real window manager (openbox on Xvfb). Each window's title bar offers just what
 # the design gives it (read from the actions the window manager allows); the main window can be
 # neither maximised nor resized; modal windows open centred over the main window; Alt+F4 closes
-# the rules, About, record and skin creation windows and leaves the game running.
+# the rules, About, record and skin creation windows and leaves the game running. The boxes openbox
+# really draws are counted on a screenshot, and the main window's X11 class is the desktop entry's.
+[ -n "${ACCESS_BUS:-}" ] || ACCESS_BUS=1 exec dbus-run-session -- "$0" "$@"
 source "$(dirname "$0")/common.sh"
 WINDOW_MANAGER=openbox start_game
 
@@ -18,9 +20,9 @@ allowed() {
 }
 
 # check_boxes WINDOW CAPTION CLOSE: the window's Motif hints ask for no minimise or maximise box,
-# and for a close box when CLOSE is "close", none when it is "-". Openbox draws the boxes as the
-# hints ask, but keeps minimising, and maximising a window that may be resized, as actions of its
-# window menu.
+# and for a close box when CLOSE is "close", none when it is "-". Openbox takes only the hints'
+# resize and move functions and keeps minimising and closing on every window (and maximising on
+# one that may be resized), so they are asked of the hints alone.
 check_boxes() {
     local actions hints flags functions decorations
     actions=$(allowed "$1") || fail "\"$2\": $actions"
@@ -36,6 +38,35 @@ check_boxes() {
     else
         ((!(functions & 32))) || fail "\"$2\" asks for a close box: $hints"
     fi
+}
+
+# check_drawn_boxes WINDOW CAPTION: the title bar shows the three boxes openbox 3.6 draws on
+# every window it lets minimise, whatever the Motif hints ask: minimise, maximise (drawn, as
+# openbox lays its title bar out, even where maximising is not allowed) and close. Openbox draws
+# each box as a small window of the frame, mapped only when shown; on a screenshot of the
+# screen each must show its glyph. Leaves the boxes, left to right, as "x y" of their centres in
+# the array boxes.
+check_drawn_boxes() {
+    local frame client_y client_x client_w id x y w h
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    client_x=$X client_y=$Y client_w=$WIDTH
+    frame=$(xwininfo -id "$1" -tree | awk '/Parent window id/ { print $4 }')
+    boxes=()
+    import -window root "$work/screen.png"
+    for id in $(xwininfo -id "$frame" -tree | awk '/^ +0x/ { print $1 }'); do
+        xwininfo -id "$id" | grep -q IsViewable || continue
+        read -r x y w h <<<"$(xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $4 }
+            /Absolute upper-left Y/ { y = $4 } /Width/ { w = $2 } /Height/ { h = $2 }
+            END { print x, y, w, h }')"
+        # The boxes are the squares of the title bar's right half.
+        ((w == h && w >= 8 && y + h <= client_y && 2 * x > 2 * client_x + client_w)) || continue
+        convert "$work/screen.png" -crop "${w}x$h+$x+$y" +repage "$work/box.png"
+        (($(convert "$work/box.png" -format %k info:) > 1)) || fail "\"$2\": a box at $x,$y is blank"
+        boxes+=("$((x + w / 2)) $((y + h / 2))")
+    done
+    IFS=$'\n' boxes=($(printf '%s\n' "${boxes[@]}" | sort -n))
+    unset IFS
+    [ ${#boxes[@]} -eq 3 ] || fail "\"$2\" shows ${#boxes[@]} title bar boxes, not 3"
 }
 
 # The outer rectangle of window $1 with its frame, as "left top width height".
@@ -75,11 +106,16 @@ close_with_alt_f4() {
 # title bar maximises a window that may be (openbox's default binding); the rules window opened
 # after it shows the window manager has handled the click.
 check_boxes "$window" "Сдвигунки" close
+xprop -id "$window" WM_CLASS | grep -qxF 'WM_CLASS(STRING) = "sdvigunki", "io.github.sdvigunki.sdvigunki"' ||
+    fail "the window's class is not the desktop entry's: $(xprop -id "$window" WM_CLASS)"
 actions=$(allowed "$window") || fail "$actions"
 [[ "$actions" != *" RESIZE "* && "$actions" != *" MAXIMIZE_"* ]] ||
     fail "the main window can be resized or maximised:$actions"
 before=$(frame "$window")
 read -r mx my mw _ <<<"$before"
+# The maximise box drawn on the main window does nothing either.
+check_drawn_boxes "$window" "Сдвигунки"
+xdotool mousemove ${boxes[1]} click 1
 xdotool mousemove $((mx + mw / 2)) $((my + 5)) click --repeat 2 --delay 80 1
 focus_window "$window"
 xdotool key F1
@@ -88,6 +124,7 @@ rules=$(wait_for_window "Правила игры") || fail "F1 opened no rules w
 xprop -id "$window" _NET_WM_STATE | grep -q MAXIMIZED && fail "the main window was maximised"
 
 check_boxes "$rules" "Правила игры" close
+check_drawn_boxes "$rules" "Правила игры"
 check_centred "$rules" "Правила игры"
 close_with_alt_f4 "$rules" "Правила игры"
 
@@ -109,9 +146,10 @@ close_with_alt_f4 "$records" "Таблица рекордов"
 xdotool key F4
 folder=$(wait_for_window "Путь расположения шкуры") || fail "F4 opened no skin folder window"
 check_boxes "$folder" "Путь расположения шкуры" -
+check_drawn_boxes "$folder" "Путь расположения шкуры"
 check_centred "$folder" "Путь расположения шкуры"
 focus_window "$folder"
-xdotool mousemove --window "$folder" 68 124 click 1
+click_on "Путь расположения шкуры" "Отмена"
 wait_until_gone "Путь расположения шкуры" || fail "\"Отмена\" did not close the skin folder window"
 focus_window "$window"
 

@@ -2,6 +2,7 @@
 # The rules window opens with F1 and the About window from the menu "Помощь". Each shows over the
 # main window with all its text, stays open on Enter, Esc and F1, and closes through its close
 # box. Pictures of both go to the screenshots folder beside the program (or $SCREENSHOTS).
+[ -n "${ACCESS_BUS:-}" ] || ACCESS_BUS=1 exec dbus-run-session -- "$0" "$@"
 source "$(dirname "$0")/common.sh"
 shots=${SCREENSHOTS:-$(dirname "$program")/screenshots}
 mkdir -p "$shots"
@@ -61,8 +62,7 @@ check_window "Правила игры" 198 161 rules.png
 
 # The About item has no shortcut: open the first menu with a click, go right to the last one,
 # and take its second item.
-xdotool mousemove --window "$window" 15 $((menu / 2)) click 1
-why=$(eventually menu_open) || fail "$why"
+open_first_menu
 xdotool key Right Right Down Return
 check_window "О программе" 167 109 about.png
 

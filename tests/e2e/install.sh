@@ -1,33 +1,17 @@
 #!/usr/bin/env bash
 # Installs the game into a temporary prefix and starts it through the installed launcher, as a
 # new player would from the menu: the launcher makes the player's start directory with the default
-# skin and sounds, and a later run keeps whatever the player changed or added there. Also checks
-# the installed metadata, takes pictures of the main window at 1x and 2x (a 2x cell must show its
-# picture pixel for pixel), and, as root, builds the Debian package, installs it, runs it and
-# removes it again.
-set -euo pipefail
-program=$(realpath "$1")
+# skin and sounds, a later run keeps whatever the player changed or added there, an upgrade
+# reaches the files the player never changed, and a full disk leaves no file cut short. Also
+# checks the installed metadata and manual page, the command line through the launcher, takes
+# pictures of the main window at 1x and 2x (a 2x cell must show its picture pixel for pixel), and
+# builds the Debian package, checks it with lintian and runs it unpacked into a temporary root.
+# Nothing is installed into the machine.
+source "$(dirname "$0")/common.sh"
 build=$(dirname "$program")
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/../../tools/xvfb.sh"
-
-work=$(mktemp -d)
-package_installed=""
-cleanup() {
-    [ -z "$package_installed" ] || dpkg -r sdvigunki >/dev/null 2>&1 || true
-    kill ${XVFB_PID:-} 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # Each run is a new player: a home of its own and no XDG variables from outside.
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR
-export SDL_AUDIODRIVER=dummy
 new_home() {
     export HOME="$work/$1"
     mkdir -p "$HOME"
@@ -36,7 +20,7 @@ new_home() {
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 id=io.github.sdvigunki.sdvigunki
-[ -x "$prefix/bin/sdvigunki" ] || fail "no launcher bin/sdvigunki"
+[ -x "$prefix/games/sdvigunki" ] || fail "no launcher games/sdvigunki"
 [ -x "$prefix/lib/sdvigunki/sdvigunki" ] || fail "no program lib/sdvigunki/sdvigunki"
 for f in skin/{1..16}.bmp sound/shh.wav sound/truba.wav sound/finish.wav; do
     [ -f "$prefix/share/sdvigunki/$f" ] || fail "no share/sdvigunki/$f"
@@ -50,14 +34,39 @@ desktop-file-validate "$entry" || fail "the desktop entry does not validate"
 grep -qx 'Name=Сдвигунки' "$entry" || fail "the desktop entry's name"
 grep -qx 'Categories=Game;LogicGame;' "$entry" || fail "the desktop entry's categories"
 grep -qx 'Exec=sdvigunki' "$entry" || fail "the desktop entry's command"
+grep -qx "StartupWMClass=$id" "$entry" || fail "the desktop entry's window class"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null ||
     fail "the metainfo does not validate"
+grep -q '<project_license>MIT</project_license>' "$prefix/share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo names no licence"
+[ -f "$prefix/share/doc/sdvigunki/copyright" ] || fail "no copyright file"
+manual=$(man -l "$prefix/share/man/man6/sdvigunki.6.gz" 2>&1) || fail "man -l: $manual"
+for heading in NAME SYNOPSIS OPTIONS KEYS FILES; do
+    grep -qx "$heading" <<<"$manual" || fail "the manual page has no $heading"
+done
+
+# The command line through the launcher: --version copies nothing and needs no display, and
+# the launcher passes every argument on, Qt's own too.
+new_home commands
+version=$(env -u DISPLAY "$prefix/games/sdvigunki" --version) || fail "--version failed"
+[ "$version" = "sdvigunki 2.1" ] || fail "--version printed $version"
+[ ! -e "$HOME/.local" ] || fail "the launcher copied data for --version"
+status=0
+env -u DISPLAY "$prefix/games/sdvigunki" --no-such-option 2>"$work/unknown.log" || status=$?
+[ "$status" -eq 1 ] && grep -q "Unknown option 'no-such-option'" "$work/unknown.log" &&
+    grep -q '^Usage: sdvigunki' "$work/unknown.log" ||
+    fail "an unknown option gave status $status: $(cat "$work/unknown.log")"
+status=0
+env -u DISPLAY "$prefix/games/sdvigunki" -platform no-such-platform 2>"$work/platform.log" ||
+    status=$?
+[ "$status" -ne 0 ] && grep -q '"no-such-platform"' "$work/platform.log" ||
+    fail "the launcher did not pass -platform on (status $status): $(cat "$work/platform.log")"
 
 start_xvfb
 
 # Starts the launcher $1 and leaves the program's id in $game, its window in $window, and the
 # height of the menu bar above the board (in device pixels at scale $2) in $menu.
-start_game() {
+start_launcher() {
     local launcher=$1 scale=${2:-1}
     (cd "$work" && QT_SCALE_FACTOR=$scale "$launcher") &
     game=$!
@@ -66,13 +75,6 @@ start_game() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     [ "$WIDTH" -eq $((281 * scale)) ] || fail "window is $WIDTH pixels wide at scale $scale"
     menu=$((HEIGHT - 302 * scale))
-}
-
-end_game() {
-    focus_window "$window"
-    xdotool key F10
-    wait_for_exit "$game" || fail "F10 did not end the program"
-    wait "$game" || fail "the program ended with status $?"
 }
 
 # Crops cell $2 (1..16) at scale $3 out of the picture $1 of the window into the file $4.
@@ -133,7 +135,7 @@ mkdir -p "$shots"
 # First run of a new player: the start directory is made and the cells show the default skin.
 new_home player
 start="$HOME/.local/share/sdvigunki"
-start_game "$prefix/bin/sdvigunki"
+start_launcher "$prefix/games/sdvigunki"
 why=$(eventually shows_solved_skin "$shots/installed-1x.png") || fail "$why"
 for f in skin/{1..16}.bmp sound/shh.wav sound/truba.wav sound/finish.wav; do
     cmp -s "$prefix/share/sdvigunki/$f" "$start/$f" || fail "the launcher did not copy $f"
@@ -157,7 +159,7 @@ mkdir -p "$start/skin/mine"
 cp "$start/skin/5.bmp" "$start/skin/mine/1.bmp"
 cp "$start/skin/5.bmp" "$work/changed.bmp"
 rm "$start/sound/shh.wav"
-start_game "$prefix/bin/sdvigunki"
+start_launcher "$prefix/games/sdvigunki"
 cmp -s "$work/changed.bmp" "$start/skin/5.bmp" || fail "the changed tile was overwritten"
 [ -f "$start/skin/mine/1.bmp" ] || fail "the player's own skin is gone"
 cmp -s "$prefix/share/sdvigunki/sound/shh.wav" "$start/sound/shh.wav" ||
@@ -170,31 +172,79 @@ end_game
 new_home player2x
 export XDG_DATA_HOME="$HOME/data"
 start="$XDG_DATA_HOME/sdvigunki"
-start_game "$prefix/bin/sdvigunki" 2
+start_launcher "$prefix/games/sdvigunki" 2
 why=$(eventually crisp_at_2x "$shots/installed-2x.png") || fail "$why"
 end_game
 unset XDG_DATA_HOME
 
-# The Debian package, installed for real. Only as root, and never over a copy installed already.
-if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W sdvigunki >/dev/null 2>&1; then
-    (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null) || fail "cpack could not build the package"
-    deb=$(ls "$work"/package/sdvigunki_*.deb)
-    dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "the package does not depend on Qt"
-    dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package does not depend on SDL"
-    # Another dpkg or apt run on the machine holds the lock for a while: wait for it.
-    for _ in $(seq 60); do
-        dpkg -i "$deb" >"$work/dpkg.log" 2>&1 && { package_installed=yes; break; }
-        grep -q lock "$work/dpkg.log" || { cat "$work/dpkg.log"; fail "dpkg -i failed"; }
-        sleep 2
-    done
-    [ -n "$package_installed" ] || fail "dpkg stayed locked"
-    new_home packaged
-    start_game /usr/bin/sdvigunki
-    [ -f "$HOME/.local/share/sdvigunki/skin/16.bmp" ] || fail "the packaged launcher made no skin"
+# An upgrade: data v1 installed and played by two players, one of whom puts a move sound of
+# their own in place; then the installed move sound changes. The next start brings the new sound
+# to the player who never changed it and keeps the other's own.
+new_home untouched
+start_launcher "$prefix/games/sdvigunki"
+end_game
+new_home changed
+start_launcher "$prefix/games/sdvigunki"
+end_game
+cp "$prefix/share/sdvigunki/sound/finish.wav" "$HOME/.local/share/sdvigunki/sound/shh.wav"
+cp "$HOME/.local/share/sdvigunki/sound/shh.wav" "$work/own.wav"
+cp "$prefix/share/sdvigunki/sound/truba.wav" "$prefix/share/sdvigunki/sound/shh.wav"
+for player in untouched changed; do
+    new_home $player
+    start_launcher "$prefix/games/sdvigunki"
     end_game
-    dpkg -r sdvigunki >/dev/null
-    package_installed=""
-    [ ! -e /usr/bin/sdvigunki ] || fail "dpkg -r left /usr/bin/sdvigunki"
-    echo "install: the package ($(dpkg-deb -f "$deb" Depends)) installs, runs and uninstalls"
-fi
+done
+cmp -s "$prefix/share/sdvigunki/sound/shh.wav" "$work/untouched/.local/share/sdvigunki/sound/shh.wav" ||
+    fail "the upgrade did not reach a move sound the player never changed"
+cmp -s "$work/own.wav" "$work/changed/.local/share/sdvigunki/sound/shh.wav" ||
+    fail "the upgrade overwrote the player's own move sound"
+
+# A full disk (here a file size limit of 8 KB, which no tile or sound fits under): every copy
+# that fails is reported, none is left cut short or under a temporary name, and the game starts
+# all the same. The next start with room makes the game playable, and copies again a tile that
+# an earlier launcher left cut short.
+new_home full
+start="$HOME/.local/share/sdvigunki"
+(
+    ulimit -f 8
+    trap '' XFSZ
+    exec "$prefix/games/sdvigunki" -platform offscreen
+) 2>"$work/full.log" &
+full=$!
+game_runs() {
+    [ "$(readlink "/proc/$full/exe")" = "$(realpath "$prefix/lib/sdvigunki/sdvigunki")" ] ||
+        { echo "the game did not start: $(cat "$work/full.log")"; return 1; }
+}
+why=$(eventually game_runs) || fail "$why"
+kill $full
+grep -q "could not copy .*/skin/10.bmp" "$work/full.log" || fail "no failed copy was reported"
+for file in $(find "$start" -type f ! -name .installed-data); do
+    cmp -s "$file" "$prefix/share/sdvigunki/${file#"$start/"}" || fail "$file was left cut short"
+done
+head -c 4096 "$prefix/share/sdvigunki/skin/10.bmp" >"$start/skin/10.bmp"
+start_launcher "$prefix/games/sdvigunki"
+why=$(eventually shows_solved_skin "$work/after-full.png") || fail "$why"
+xdotool key F2
+why=$(eventually shuffled) || fail "$why"
+end_game
+
+# The Debian package, checked by lintian and unpacked into a temporary root: nothing is installed
+# into the machine.
+(cd "$build" && cpack -G DEB -B "$work/package" >/dev/null) || fail "cpack could not build the package"
+deb=$(ls "$work"/package/sdvigunki_*.deb)
+dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "the package does not depend on Qt"
+dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package does not depend on SDL"
+lintian -I --pedantic "$deb" >"$work/lintian.log" 2>&1 || true
+! grep -E '^[EW]: ' "$work/lintian.log" || fail "lintian finds errors or warnings"
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+for f in games/sdvigunki lib/sdvigunki/sdvigunki share/man/man6/sdvigunki.6.gz \
+    share/doc/sdvigunki/copyright share/doc/sdvigunki/changelog.gz share/sdvigunki/skin/16.bmp; do
+    [ -f "$root/usr/$f" ] || fail "the package has no /usr/$f"
+done
+new_home packaged
+start_launcher "$root/usr/games/sdvigunki"
+[ -f "$HOME/.local/share/sdvigunki/skin/16.bmp" ] || fail "the packaged launcher made no skin"
+end_game
+echo "install: the package ($(dpkg-deb -f "$deb" Depends)) unpacks and runs; lintian: $(grep -cE "^[EWIPX]: " "$work/lintian.log" || true) tags"
 echo "install: all checks passed"

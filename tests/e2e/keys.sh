@@ -3,6 +3,7 @@
 # arrow moves the tile next to the blank, and a move that fails reports once, however its
 # message box is closed. Also the titles of the main window, the message box, the record table
 # and the skin folder window as a window manager reads them.
+[ -n "${ACCESS_BUS:-}" ] || ACCESS_BUS=1 exec dbus-run-session -- "$0" "$@"
 source "$(dirname "$0")/common.sh"
 start_game
 check_title "$window" "Сдвигунки"
@@ -23,10 +24,6 @@ board_changed_from() {
     [ "$(read_board)" != "$1" ] || { echo "no new game started"; return 1; }
 }
 
-click_game_menu() {
-    xdotool mousemove --window "$window" 15 $((menu / 2)) click 1
-}
-
 xdotool key F2
 why=$(eventually shuffled_board) || fail "F2: $why"
 
@@ -35,7 +32,7 @@ for use in "click Escape Escape" "alt alt" "alt Escape" "alt Down Return" "click
     for step in $use; do
         if [ "$step" = click ]; then
             opened=$(mapped_windows | wc -l)
-            click_game_menu
+            click_on "Сдвигунки" "Игра"
             wait_for_count $((3 - opened)) # a click opens the menu or closes it
         else
             xdotool key "$step"
@@ -62,9 +59,7 @@ for close in Return space mouse; do
     check_title "$box" "Сдвигунки"
     focus_window "$box"
     if [ "$close" = mouse ]; then
-        eval "$(xdotool getwindowgeometry --shell "$box")"
-        # The only button, OK, sits at the bottom right.
-        xdotool mousemove --window "$box" $((WIDTH - 45)) $((HEIGHT - 25)) click 1
+        click_on "Сдвигунки" "OK"
     else
         xdotool key "$close"
     fi

@@ -2,7 +2,8 @@
 # The game natively on Wayland: under weston's headless backend (software rendering, screenshots
 # allowed by --debug) the program starts with Qt's Wayland platform and paints the solved board,
 # found in a screenshot of the whole output by the colours of its tiles. The headless backend has
-# no seat, so no key or pointer can reach the game there.
+# no seat, so no key or pointer can reach the game there. The window's app id, read from the
+# protocol log, is the desktop entry's id.
 source "$(dirname "$0")/common.sh"
 
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -20,13 +21,13 @@ weston_listens() {
 why=$(eventually weston_listens) || fail "$why"
 
 cd "$start"
-QT_QPA_PLATFORM=wayland "$program" 2>"$work/game.log" &
+WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$program" 2>"$work/game.log" &
 game=$!
 
 # Prints the top-left corner "x y" of cell 1 on a screenshot of the output when the whole solved
 # board is painted there, each cell in its tile's colour; otherwise what is missing, and fails.
 board_on_screen() {
-    kill -0 $game 2>/dev/null || { echo "the program ended: $(cat "$work/game.log")"; return 1; }
+    kill -0 $game 2>/dev/null || { echo "the program ended: $(tail -20 "$work/game.log")"; return 1; }
     local shot
     rm -f "$work"/shots/*.png
     (cd "$work/shots" && weston-screenshooter >/dev/null 2>&1) || { echo "no screenshot"; return 1; }
@@ -47,4 +48,7 @@ board_on_screen() {
 }
 mkdir "$work/shots"
 corner=$(eventually board_on_screen) || fail "$corner"
+app_ids=$(grep -o 'set_app_id("[^"]*")' "$work/game.log" | sort -u)
+[ "$app_ids" = 'set_app_id("io.github.sdvigunki.sdvigunki")' ] ||
+    fail "the window's app id is not the desktop entry's: ${app_ids:-none}"
 echo "wayland: the solved board is painted at $corner"

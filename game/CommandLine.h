@@ -1,0 +1,9 @@
+#pragma once
+
+#include <optional>
+
+// Reads the program's command line before the application object opens a display, so that
+// --help and --version work without one. Qt's own options (-platform, -display, -style ...) pass
+// untouched for the application object to take. Prints the help, the version, or what is wrong
+// with the usage, and returns the status to exit with; returns nothing when the game is to start.
+std::optional<int> ReadCommandLine(int argc, char *argv[]);
