@@ -384,7 +384,7 @@ private slots:
         QTemporaryDir dir;
         const QString fileName = dir.filePath("p.jpg");
         const QByteArray jpeg = Encoded(RedCorner(1200, 1200), "JPEG", progressive);
-        WriteBytes(fileName, orientation ? WithOrientation(jpeg, orientation) : jpeg);
+        QVERIFY(WriteFile(fileName, orientation ? WithOrientation(jpeg, orientation) : jpeg));
         QCOMPARE(ReadFailure(fileName, 8), refused ? "Picture " + fileName + " is too large" : "");
         QCOMPARE(ReadFailure(fileName, 12), QString());
     }
@@ -1191,7 +1191,7 @@ private slots:
         picture.fill(Qt::red);
         QVERIFY(picture.save(pictureFile, "BMP"));
         TCreatSkin *first = OpenCreationWindow(form);
-        ChooseFile(first, pictureFile);
+        QVERIFY(ChooseFile(first, pictureFile));
         QTest::mouseClick(Button(*first, "BtnNewSkinOK"), Qt::LeftButton);
         const QString folder = start.path() + "/skin/p.bmpSkin/";
         QVERIFY(QFile::remove(TileFile(folder, 5)));
@@ -1201,7 +1201,7 @@ private slots:
         QVERIFY(picture.save(pictureFile, "BMP"));
         MessageBoxes boxes;
         TCreatSkin *second = OpenCreationWindow(form);
-        ChooseFile(second, pictureFile);
+        QVERIFY(ChooseFile(second, pictureFile));
         QTest::mouseClick(Button(*second, "BtnNewSkinOK"), Qt::LeftButton);
         QCOMPARE(boxes.texts(), QStringList{"Cannot create file " + TileFile(folder, 5) + "."});
         for (int n = 1; n <= 15; ++n) { // tile 16 is all marker
@@ -1364,7 +1364,7 @@ private slots:
         QVERIFY(picture.save(name, "BMP"));
         MessageBoxes boxes;
         TCreatSkin *window = OpenCreationWindow(form);
-        ChooseFile(window, name);
+        QVERIFY(ChooseFile(window, name));
         QCOMPARE(boxes.texts(), QStringList());
         QCOMPARE(window->findChild<PictureControl *>("InImage")->picture().pixelColor(0, 0),
                  QColor(Qt::green));
