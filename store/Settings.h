@@ -11,6 +11,11 @@ inline const QString SettingsKey = QStringLiteral("Software\\Brelkon");
 QString DefaultInstDir(const QString &startDir);
 QString DefaultSkinPath(const QString &startDir);
 
+// Reads the folder value name (InstDir or SkinPath) from the open key. A value longer than any
+// path the system takes is damaged, and is refused before anything tries to open it: "Value
+// '%s' is damaged: longer than a path may be".
+QString ReadPath(TRegistry &registry, const QString &name);
+
 // Writes the default of each of the eight values that the open key lacks, in their stored order.
 // A value that exists, whatever its content or type, is never written.
 void SeedSettings(TRegistry &registry, const QString &startDir);
