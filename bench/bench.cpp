@@ -2,13 +2,17 @@
 // and a move with the default skin and a large one, and cutting a large picture into a skin.
 // Run by bench/run.sh, which sets BENCH_DATA (the built data folder), BENCH_LARGE_SKIN (a skin
 // folder of 1000 x 1000 tiles, ending with "/"), BENCH_PHOTO (a 6000 x 4000 bitmap) and
-// BENCH_JPEG (an 8000 x 6000 JPEG, a phone photo).
+// BENCH_JPEG (an 8000 x 6000 JPEG, a phone photo), BENCH_PROGRESSIVE (an 11585 x 11585
+// progressive JPEG, whose decoder holds all its coefficients), BENCH_LARGEST (a 10800 x 10800
+// JPEG, about the largest picture the skin maker takes) and BENCH_LONG_SOUND (a 1 GB wave).
 
 #include "Application.h"
 #include "CreateSkin.h"
 #include "MainForm.h"
+#include "MediaPlayer.h"
 #include "PictureControl.h"
 #include "PictureFile.h"
+#include "PlatformError.h"
 
 #include <QDir>
 #include <QPointer>
@@ -104,13 +108,36 @@ void CutSkin(benchmark::State &state, const char *picture, bool load)
         if (!load)
             preview->setPicture(ReadPicture(photo, PhotoLimitMb));
         state.ResumeTiming();
-        if (load)
-            preview->setPicture(ReadPicture(photo, PhotoLimitMb));
+        if (load) {
+            // A picture refused as too large is timed up to its refusal.
+            try {
+                preview->setPicture(ReadPicture(photo, PhotoLimitMb));
+            } catch (const EPlatformError &e) {
+                state.SetLabel(e.text().toStdString());
+                delete creation;
+                continue;
+            }
+        }
         creation->BtnNewSkinOKClick();
         state.PauseTiming();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete creation;
         state.ResumeTiming();
+    }
+}
+
+// Opening the sound file that BENCH_LONG_SOUND names (a 1 GB wave), which is refused as too
+// long from its header.
+void RefuseLongSound(benchmark::State &state)
+{
+    MediaPlayer player;
+    player.FileName = qEnvironmentVariable("BENCH_LONG_SOUND");
+    for (auto _ : state) {
+        try {
+            player.Open();
+            state.SkipWithError("the sound was not refused");
+        } catch (const EPlatformError &) {
+        }
     }
 }
 
@@ -139,6 +166,11 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("CutSkin/cut", CutSkin, "BENCH_PHOTO", false)->Unit(ms);
     benchmark::RegisterBenchmark("CutSkin/read+cut", CutSkin, "BENCH_PHOTO", true)->Unit(ms);
     benchmark::RegisterBenchmark("CutSkin/jpeg read+cut", CutSkin, "BENCH_JPEG", true)->Unit(ms);
+    benchmark::RegisterBenchmark("CutSkin/progressive read+cut", CutSkin, "BENCH_PROGRESSIVE", true)
+        ->Unit(ms);
+    benchmark::RegisterBenchmark("CutSkin/largest read+cut", CutSkin, "BENCH_LARGEST", true)
+        ->Unit(ms);
+    benchmark::RegisterBenchmark("RefuseSound/1GB", RefuseLongSound)->Unit(ms);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -24,6 +24,24 @@ if [ ! -f "$pictures/phone.jpg" ]; then
     "$build/tools/make_photo" "$pictures/photo.bmp" 6000 4000
     "$build/tools/make_photo" "$pictures/phone.jpg" 8000 6000 # a 48 MP phone photo
 fi
+if [ ! -f "$pictures/largest.jpg" ]; then
+    # Whose decoder would hold 403 MB of coefficients beside the 512 MB picture.
+    "$build/tools/make_photo" "$pictures/progressive.jpg" 11585 11585 progressive
+    # About the largest picture the skin maker takes: 445 MB decoded.
+    "$build/tools/make_photo" "$pictures/largest.jpg" 10800 10800
+fi
+# A 1 GB wave, 101 minutes of 16-bit stereo at 44.1 kHz, as a sparse file.
+python3 - "$pictures/long.wav" <<'EOF2'
+import struct, sys
+size = 1 << 30
+with open(sys.argv[1], "wb") as f:
+    f.write(b"RIFF" + struct.pack("<I", 36 + size) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, 2, 44100, 176400, 4, 16) + b"data" +
+            struct.pack("<I", size))
+    f.truncate(44 + size)
+EOF2
+export BENCH_PROGRESSIVE="$pictures/progressive.jpg" BENCH_LARGEST="$pictures/largest.jpg" \
+    BENCH_LONG_SOUND="$pictures/long.wav"
 
 work=$(mktemp -d)
 trap 'kill ${XVFB_PID:-} 2>/dev/null; rm -rf "$work"' EXIT
@@ -204,6 +222,20 @@ for _ in $(seq "$repetitions"); do
         "BMP3:$work/magick/%d.bmp"
     cat "$work/time.txt"
 done >"$work/magick.txt"
+# Peak memory of a process that cuts (or refuses) the progressive JPEG, of one that cuts the
+# largest picture taken, and of one that refuses the 1 GB wave.
+process_memory() {
+    for _ in $(seq "$repetitions"); do
+        QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy BENCH_DATA="$build/data" \
+            /usr/bin/time -v -o "$work/time.txt" "$build/bench/sdvigunki_bench" \
+            --benchmark_filter="$1" --benchmark_min_time=0 >/dev/null
+        awk -F': ' '/Maximum resident set size/ { print $2 / 1024 }' "$work/time.txt"
+    done | median | sed "s|^|process/$2 |" >>"$results"
+}
+echo "Peak memory: a progressive 11585 x 11585 JPEG, the largest picture taken, a 1 GB wave"
+process_memory '^CutSkin/progressive' ProgressiveMemory
+process_memory '^CutSkin/largest' LargestMemory
+process_memory '^RefuseSound' LongSoundMemory
 awk '{ print $1 * 1000 }' "$work/magick.txt" | median |
     sed 's|^|process/ImageMagickPhoneCut |' >>"$results"
 awk '{ print $2 / 1024 }' "$work/magick.txt" | median |
@@ -249,6 +281,13 @@ rows = [
     ("ImageMagick convert, same JPEG tiles", "-", r["process/ImageMagickPhoneCut"], "ms", None),
     ("Peak memory, cutting the JPEG", "< 512 MB", r["process/PhoneMemory"], "MB", 512),
     ("Peak memory, ImageMagick, same", "-", r["process/ImageMagickPhoneMemory"], "MB", None),
+    ("11585^2 progressive JPEG: to its refusal", "-", r["CutSkin/progressive read+cut"], "ms",
+     None),
+    ("Peak memory, progressive JPEG", "< 600 MB", r["process/ProgressiveMemory"], "MB", 600),
+    ("Cut 10800 x 10800 JPEG (largest taken)", "-", r["CutSkin/largest read+cut"], "ms", None),
+    ("Peak memory, largest picture taken", "< 600 MB", r["process/LargestMemory"], "MB", 600),
+    ("1 GB wave: to its refusal", "< 100 ms", r["RefuseSound/1GB"], "ms", 100),
+    ("Peak memory, refusing the 1 GB wave", "< 50 MB", r["process/LongSoundMemory"], "MB", 50),
     ("Peak memory, session, default skin", "< 60 MB", r["process/PeakMemory/default"], "MB", 60),
     ("Peak memory, session, 1000 x 1000 skin", "-", r["process/PeakMemory/large"], "MB", None),
     ("Quit: F10 to the process ended (Xvfb)", "< 200 ms", r["process/Quit"], "ms", 200),

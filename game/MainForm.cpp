@@ -61,7 +61,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     ui->CentralWidget->setFixedSize(281, 280);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
-    move(screen()->availableGeometry().center() - rect().center());
+    // Centred on the screen, but never with its menu bar off it.
+    Application::PlaceOnScreen(
+        *this, rect().translated(screen()->availableGeometry().center() - rect().center()));
 
     // As the toolkit does for a window's creation handler, a failure is reported and the window
     // is still created and shown.
@@ -91,8 +93,8 @@ void TForm1::StartProgramm()
     try {
         TRegistry Reg;
         SeedSettings(Reg, StartDir);
-        SoundDir = Reg.ReadString(QStringLiteral("InstDir")) + "sound/";
-        SkinPath = Reg.ReadString(QStringLiteral("SkinPath"));
+        SoundDir = ReadPath(Reg, QStringLiteral("InstDir")) + "sound/";
+        SkinPath = ReadPath(Reg, QStringLiteral("SkinPath"));
         Reg.CloseKey();
     } catch (const std::exception &) {
         // Settings that cannot be read or saved, for whatever reason (out of memory too), are

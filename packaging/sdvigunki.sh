@@ -41,7 +41,7 @@ for file in "$data"/skin/* "$data"/sound/*; do
             copy=no
         elif [ -n "$copied" ] && [ "$current" = "$copied" ]; then
             : # an earlier copy the player never changed
-        elif ! cmp "$name" "$file" 2>&1 | grep -qF "EOF on $name"; then
+        elif ! LC_ALL=C cmp "$name" "$file" 2>&1 | grep -qF "EOF on $name"; then
             # The player's own file, or one copied before checksums were recorded. Only a
             # leading part of the installed file, a copy cut short by an earlier launcher, is
             # copied again.

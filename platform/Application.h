@@ -32,6 +32,11 @@ public:
     // of the main window.
     static void ReportFailure(std::exception_ptr failure);
 
+    // Moves a window about to be shown so that its frame, wanted at frame, lies inside the
+    // available area of its screen, as near to frame as it can; one larger than the area has its
+    // top-left corner, where its title and menu bar are, at the area's.
+    static void PlaceOnScreen(QWidget &window, QRect frame);
+
     // Runs a modal window. A failure that the key hook met while the window was open closed the
     // window; it is raised again here, so that the routine that opened the window stops.
     static int ExecModal(QDialog &dialog);

@@ -14,10 +14,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -44,6 +49,37 @@ bool SaveBitmap(const QImage &picture, const QString &fileName)
     QFile file(fileName);
     return picture.save(&buffer, "BMP") && file.open(QIODevice::WriteOnly) &&
            file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Whether a tile of the program's own may take the place of name in folder: the folder may be
+// written, and nothing is there or a file or a link that this user may replace, as a folder
+// with the sticky bit (a shared one) allows only the owner of the file or of the folder to.
+bool Replaceable(const QString &folder, const QString &name)
+{
+    const QByteArray folderName = QFile::encodeName(folder);
+    struct stat parent;
+    if (::access(folderName.constData(), W_OK | X_OK) != 0 ||
+        ::stat(folderName.constData(), &parent) != 0)
+        return false;
+    struct stat file;
+    if (::lstat(QFile::encodeName(name).constData(), &file) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(file.st_mode) && !S_ISLNK(file.st_mode))
+        return false;
+    const uid_t user = ::geteuid();
+    return !(parent.st_mode & S_ISVTX) || user == 0 || file.st_uid == user || parent.st_uid == user;
+}
+
+// Qt's dialog takes a name holding double quotes for a list of quoted names and gives the first
+// of them. A name, typed or picked, that stands for a file as it is, quotes and all, is that file.
+QString ChosenFile(const QFileDialog &dialog)
+{
+    const QString chosen = dialog.selectedFiles().value(0);
+    const auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!name || !name->text().contains(QLatin1Char('"')))
+        return chosen;
+    const QString asTyped = dialog.directory().absoluteFilePath(name->text());
+    return QFileInfo::exists(asTyped) ? asTyped : chosen;
 }
 
 } // namespace
@@ -102,7 +138,7 @@ void TCreatSkin::BtnLoadPictureClick()
     // A cancelled dialog keeps the name it had, so the picture shown is loaded again.
     QString chosen = FileName;
     if (Application::ExecModal(*OpenPictureDialog1) == QDialog::Accepted)
-        chosen = OpenPictureDialog1->selectedFiles().value(0);
+        chosen = ChosenFile(*OpenPictureDialog1);
     if (chosen.isEmpty()) {
         close();
         return;
@@ -138,13 +174,44 @@ void TCreatSkin::BtnNewSkinOKClick()
         if (!SaveBitmap(CutTile(picture, n), tileFile(madeFolder, n)))
             throw cannotCreate(n);
     }
-    // A folder that exists already is written over; other files in it stay.
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
-        throw cannotCreate(1);
-    for (int n = 1; n <= 16; ++n) {
-        if (std::rename(QFile::encodeName(tileFile(madeFolder, n)).constData(),
-                        QFile::encodeName(tileFile(folder, n)).constData()) != 0)
+    // A folder that exists already is written over; other files in it stay. It holds the whole
+    // old skin or the whole new one: every tile is checked to be replaceable first, and the old
+    // tiles go aside into the hidden folder as the new ones take their place, to come back if
+    // one still cannot.
+    const bool newFolder = !QFileInfo(folder).isDir();
+    for (int n = 1; n <= 16 && !newFolder; ++n) {
+        if (!Replaceable(folder, tileFile(folder, n)))
             throw cannotCreate(n);
+    }
+    if (newFolder && !QDir().mkdir(folder))
+        throw cannotCreate(1);
+    const auto encoded = [](const QString &name) { return QFile::encodeName(name); };
+    const auto move = [&](const QString &from, const QString &to) {
+        return std::rename(encoded(from).constData(), encoded(to).constData()) == 0;
+    };
+    const auto aside = [&](int n) { return madeFolder + "old-" + QString::number(n) + ".bmp"; };
+    std::array<bool, 17> hadOld{};
+    // Tiles 1 to n - 1 are the new ones: the old ones come back, and a new folder goes.
+    const auto giveUp = [&](int n) {
+        for (int k = n - 1; k >= 1; --k) {
+            if (hadOld[k])
+                move(aside(k), tileFile(folder, k));
+            else
+                QFile::remove(tileFile(folder, k));
+        }
+        if (newFolder)
+            QDir().rmdir(folder);
+        return cannotCreate(n);
+    };
+    for (int n = 1; n <= 16; ++n) {
+        struct stat old;
+        hadOld[n] = ::lstat(encoded(tileFile(folder, n)).constData(), &old) == 0;
+        const bool setAside = !hadOld[n] || move(tileFile(folder, n), aside(n));
+        if (!setAside || !move(tileFile(madeFolder, n), tileFile(folder, n))) {
+            if (hadOld[n] && setAside)
+                move(aside(n), tileFile(folder, n));
+            throw giveUp(n);
+        }
     }
     close();
 }

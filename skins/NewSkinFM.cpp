@@ -49,7 +49,7 @@ void TForm4::FormActivate()
 {
     TRegistry Reg;
     Reg.OpenKey(SettingsKey, true);
-    const QString path = Reg.ReadString(QStringLiteral("SkinPath"));
+    const QString path = ReadPath(Reg, QStringLiteral("SkinPath"));
     Reg.CloseKey();
     ui->Edit1->setText(path);
 }

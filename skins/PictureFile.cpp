@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QList>
 #include <QtEndian>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -235,10 +236,85 @@ bool GifPresent(QFile &file)
     }
 }
 
+// What libjpeg holds beside the decoded picture while it decodes a JPEG, in bytes, from the
+// frame header and the first scan's header. A progressive JPEG, or one whose components come in
+// separate scans, keeps every DCT coefficient of the whole picture, two bytes each, per component
+// in blocks of 8 x 8 padded to whole MCUs; a single-scan JPEG keeps a few rows of blocks, which is
+// left out. 0 when the headers cannot be read: the reader then says what is wrong.
+qint64 JpegDecoderBytes(QFile &file)
+{
+    ByteReader bytes(file);
+    if (bytes.BigEndian(2) != 0xFFD8)
+        return 0;
+    struct Component {
+        int H, V;
+    };
+    QList<Component> components;
+    qint64 width = 0, height = 0;
+    bool progressive = false;
+    for (;;) {
+        int marker = bytes.Next();
+        if (marker != 0xFF)
+            return 0;
+        do
+            marker = bytes.Next();
+        while (marker == 0xFF);
+        if (marker < 0 || marker == 0xD9)
+            return 0;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
+            continue;
+        const qint64 length = bytes.BigEndian(2);
+        if (length < 2)
+            return 0;
+        // A start of frame, other than the huffman and arithmetic table markers among them.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            bytes.Next(); // precision
+            height = bytes.BigEndian(2);
+            width = bytes.BigEndian(2);
+            const int count = bytes.Next();
+            for (int i = 0; i < count; ++i) {
+                bytes.Next(); // identifier
+                const int sampling = bytes.Next();
+                bytes.Next(); // quantisation table
+                if (sampling <= 0)
+                    return 0;
+                components.append({qMax(sampling >> 4, 1), qMax(sampling & 15, 1)});
+            }
+            if (width <= 0 || height <= 0 || components.isEmpty())
+                return 0;
+            continue;
+        }
+        if (marker == 0xDA) { // the first scan: are all components in it?
+            if (components.isEmpty())
+                return 0;
+            if (!progressive && bytes.Next() >= components.size())
+                return 0;
+            int hMax = 1, vMax = 1;
+            for (const Component &c : components) {
+                hMax = qMax(hMax, c.H);
+                vMax = qMax(vMax, c.V);
+            }
+            const auto blocks = [](qint64 pixels, int sampling, int most) {
+                const qint64 inBlocks = (pixels * sampling + 8 * most - 1) / (8 * most);
+                return (inBlocks + sampling - 1) / sampling * sampling;
+            };
+            qint64 total = 0;
+            for (const Component &c : components)
+                total += blocks(width, c.H, hMax) * blocks(height, c.V, vMax) * 64 * 2;
+            return total;
+        }
+        if (!bytes.Skip(length - 2))
+            return 0;
+    }
+}
+
 struct PictureFormat {
     const char *Reader;
     const char *Name; // as the failure text names it
     bool (*Present)(QFile &);
+    qint64 (*DecoderBytes)(QFile &); // none for readers that decode straight into the picture
 };
 
 // The reader an extension names, or none.
@@ -248,9 +324,11 @@ const PictureFormat *FormatOf(const QString &extension)
         const char *Extension;
         PictureFormat Format;
     } formats[] = {
-        {"bmp", {"bmp", "Bitmap", BitmapPresent}}, {"jpg", {"jpeg", "JPEG", JpegPresent}},
-        {"jpeg", {"jpeg", "JPEG", JpegPresent}},   {"png", {"png", "PNG", PngPresent}},
-        {"gif", {"gif", "GIF", GifPresent}},
+        {"bmp", {"bmp", "Bitmap", BitmapPresent, nullptr}},
+        {"jpg", {"jpeg", "JPEG", JpegPresent, JpegDecoderBytes}},
+        {"jpeg", {"jpeg", "JPEG", JpegPresent, JpegDecoderBytes}},
+        {"png", {"png", "PNG", PngPresent, nullptr}},
+        {"gif", {"gif", "GIF", GifPresent, nullptr}},
     };
     for (const auto &entry : formats) {
         if (extension.compare(QLatin1String(entry.Extension), Qt::CaseInsensitive) == 0)
@@ -281,6 +359,9 @@ QImage ReadPicture(const QString &fileName, int limitMb)
 {
     const QString extension = QFileInfo(fileName).suffix();
     const PictureFormat *format = FormatOf(extension);
+    if (!format && extension.isEmpty())
+        throw EPlatformError(
+            QStringLiteral("Picture file %1 has no extension such as .bmp or .jpg").arg(fileName));
     if (!format)
         throw EPlatformError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
 
@@ -292,16 +373,28 @@ QImage ReadPicture(const QString &fileName, int limitMb)
     };
     if (!format->Present(file) || !file.seek(0))
         throw invalid();
+    const qint64 decoderBytes = format->DecoderBytes ? format->DecoderBytes(file) : 0;
+    if (!file.seek(0))
+        throw invalid();
 
     QImageReader reader(&file, format->Reader);
     reader.setAutoDetectImageFormat(false);
     // Phone cameras store a portrait photo sideways with a note on how to turn it.
     reader.setAutoTransform(qstrcmp(format->Reader, "jpeg") == 0);
-    // Measured from the header alone, at 32 bits a pixel as the program holds pictures. (Qt's
-    // readers can report a format from a broken header that is no format at all.)
+    // What decoding costs, measured from the headers alone: the picture at 32 bits a pixel, as
+    // the program holds pictures, and beside it either the decoder's own buffers or, once they
+    // are freed, the turned copy of a picture turned upright. (Qt's readers can report a format
+    // from a broken header that is no format at all.)
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() * 4 > qint64(limitMb) << 20)
-        throw EPlatformError(QStringLiteral("Picture %1 is too large").arg(fileName));
+    if (size.isValid()) {
+        const qint64 picture = qint64(size.width()) * size.height() * 4;
+        const qint64 turned = reader.transformation() == QImageIOHandler::TransformationNone ||
+                                      !reader.autoTransform()
+                                  ? 0
+                                  : picture;
+        if (picture + qMax(decoderBytes, turned) > qint64(limitMb) << 20)
+            throw EPlatformError(QStringLiteral("Picture %1 is too large").arg(fileName));
+    }
     const AllocationLimit limit(limitMb);
     const QImage picture = reader.read();
     if (picture.isNull())

@@ -3,18 +3,21 @@
 #include <QImage>
 #include <QString>
 
-// How much memory, in MB, a decoded picture may take: a tile as much as Qt 6.4 allows any picture
+// How much memory, in MB, decoding a picture may take: a tile as much as Qt 6.4 allows any picture
 // by default, so that a hostile header cannot exhaust memory; a picture to cut into a skin as
-// much as a 48-megapixel phone photo needs.
+// much as a 48-megapixel phone photo needs, turned upright or progressive, and no more than
+// leaves cutting it within 600 MB.
 constexpr int TileLimitMb = 128;
-constexpr int PhotoLimitMb = 512;
+constexpr int PhotoLimitMb = 448;
 
 // Reads a picture file with the reader that its extension names, in any letter case: ".bmp" the
 // bitmap reader, ".jpg" and ".jpeg" the JPEG reader, ".png" and ".gif" theirs, and nothing else;
 // the content is never sniffed. Only a regular file is opened. A file cut short is refused, and
 // a JPEG is turned upright by its EXIF orientation. Fails with "Cannot open file %s", "Bitmap
 // image is not valid" (or "JPEG image is not valid", "PNG ...", "GIF ..."), "Picture %s is too
-// large" when it would take more than limitMb decoded, or "Unknown picture file extension (.%s)".
+// large" when decoding it would take more than limitMb (the picture, and the decoder's buffers
+// or the turned copy), "Unknown picture file extension (.%s)", or "Picture file %s has no
+// extension such as .bmp or .jpg".
 QImage ReadPicture(const QString &fileName, int limitMb = TileLimitMb);
 
 // Reads a tile picture as ReadPicture does, but gives the picture decoded before while the file is

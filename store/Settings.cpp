@@ -1,8 +1,11 @@
 #include "Settings.h"
 
+#include "PlatformError.h"
 #include "Registry.h"
 
+#include <QFile>
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <variant>
 
@@ -14,6 +17,15 @@ QString DefaultInstDir(const QString &startDir)
 QString DefaultSkinPath(const QString &startDir)
 {
     return startDir + "/skin/";
+}
+
+QString ReadPath(TRegistry &registry, const QString &name)
+{
+    const QString path = registry.ReadString(name);
+    if (path.size() >= PATH_MAX || QFile::encodeName(path).size() >= PATH_MAX)
+        throw EPlatformError(
+            QStringLiteral("Value '%1' is damaged: longer than a path may be").arg(name));
+    return path;
 }
 
 void SeedSettings(TRegistry &registry, const QString &startDir)

@@ -4,6 +4,7 @@
 #include "MainForm.h"
 #include "PictureControl.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QStatusBar>
 #include <sys/stat.h>
 
@@ -180,6 +183,14 @@ private slots:
             << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
                           "\"SkinPath\"=dword:00000001\n")
             << 0 << "Invalid data type for 'SkinPath'" << 16;
+        QTest::newRow("path of 6 MB")
+            << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"SkinPath\"=\"/" +
+                   QByteArray(6'000'000, 'd') + "/\"\n"
+            << 0 << "Value 'SkinPath' is damaged: longer than a path may be." << 16;
+        QTest::newRow("install folder longer than a path")
+            << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"InstDir\"=\"/" +
+                   QByteArray(4096, 'd') + "/\"\n"
+            << 0 << "Value 'InstDir' is damaged: longer than a path may be." << 16;
         QTest::newRow("missing tile file")
             << QByteArray() << 7 << "Cannot open file START/skin/7.bmp." << 6;
         QTest::newRow("damaged hive")
@@ -407,6 +418,38 @@ private slots:
         MessageBoxes boxes;
         Application::ShowFailure(text);
         QCOMPARE(boxes.texts(), QStringList{shown});
+    }
+
+    // A failure text too long for the screen is shortened in the middle until the box, its OK
+    // button included, fits on the screen; the whole text is in the box's details.
+    void longFailureFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("5,000-character path")
+            << "Cannot open file /" + QString(5000, QLatin1Char('d')) + "/7.bmp";
+        QTest::newRow("500 lines") << QString("line\n").repeated(500) + "end";
+        QTest::newRow("6 MB") << "Cannot open file /" + QString(6'000'000, QLatin1Char('d'));
+    }
+    void longFailureFitsTheScreen()
+    {
+        QFETCH(QString, text);
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto closeBox = qScopeGuard([&] { box->accept(); });
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            const QRect area = box->screen()->availableGeometry();
+            QVERIFY2(area.contains(box->frameGeometry()),
+                     qPrintable(QTest::toString(box->frameGeometry())));
+            QAbstractButton *ok = box->button(QMessageBox::Ok);
+            QVERIFY(area.contains(QRect(ok->mapToGlobal(QPoint()), ok->size())));
+            QVERIFY(box->text().size() < text.size());
+            QCOMPARE(box->detailedText(), text + ".");
+            checked = true;
+        });
+        Application::ShowFailure(text);
+        QVERIFY(checked);
     }
 };
 

@@ -196,8 +196,11 @@ private slots:
         QTest::newRow("bmp named gif") << "a.gif" << QByteArray("BMP") << "GIF image is not valid";
         QTest::newRow("unknown extension")
             << "a.tif" << QByteArray("BMP") << "Unknown picture file extension (.tif)";
-        QTest::newRow("no extension")
-            << "a" << QByteArray("BMP") << "Unknown picture file extension (.)";
+        QTest::newRow("no extension") << "a" << QByteArray("BMP")
+                                      << "Picture file DIR/a has no extension such as .bmp or .jpg";
+        QTest::newRow("name ending in a dot")
+            << "a." << QByteArray("BMP")
+            << "Picture file DIR/a. has no extension such as .bmp or .jpg";
         QTest::newRow("missing file") << "a.bmp" << QByteArray() << "Cannot open file DIR/a.bmp";
         QTest::newRow("folder") << "a.bmp" << QByteArray("folder") << "Cannot open file DIR/a.bmp";
     }
@@ -337,8 +340,11 @@ private slots:
             << QSize(9000, 3800) << TileLimitMb << "Picture FILE is too large";
         QTest::newRow("48 MP photo")
             << QSize(8000, 6000) << PhotoLimitMb << "PNG image is not valid";
-        QTest::newRow("photo over 512 MB")
-            << QSize(12000, 12000) << PhotoLimitMb << "Picture FILE is too large";
+        // 10800 x 10800 is 445 MB, 10900 x 10900 453 MB.
+        QTest::newRow("photo under 448 MB")
+            << QSize(10800, 10800) << PhotoLimitMb << "PNG image is not valid";
+        QTest::newRow("photo over 448 MB")
+            << QSize(10900, 10900) << PhotoLimitMb << "Picture FILE is too large";
         QTest::newRow("65535 x 65535")
             << QSize(65535, 65535) << PhotoLimitMb << "Picture FILE is too large";
     }
@@ -354,6 +360,33 @@ private slots:
         const int processLimit = QImageReader::allocationLimit();
         QCOMPARE(ReadFailure(fileName, limitMb), QString(failure).replace("FILE", fileName));
         QCOMPARE(QImageReader::allocationLimit(), processLimit);
+    }
+
+    // A JPEG costs more than its picture where the decoder holds all its coefficients (a
+    // progressive one) or where it is turned upright into a copy; either is counted before
+    // decoding. 1200 x 1200 takes 5.5 MB decoded, its coefficients 4.1 MB or more, a copy 5.5 MB.
+    void jpegDecodingCost_data()
+    {
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("baseline") << false << 0 << false;
+        QTest::newRow("baseline, upright") << false << 1 << false;
+        QTest::newRow("progressive") << true << 0 << true;
+        QTest::newRow("baseline, turned right") << false << 6 << true;
+        QTest::newRow("baseline, upside down") << false << 3 << true;
+    }
+    void jpegDecodingCost()
+    {
+        QFETCH(bool, progressive);
+        QFETCH(int, orientation);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath("p.jpg");
+        const QByteArray jpeg = Encoded(RedCorner(1200, 1200), "JPEG", progressive);
+        QVERIFY(WriteFile(fileName, orientation ? WithOrientation(jpeg, orientation) : jpeg));
+        QCOMPARE(ReadFailure(fileName, 8), refused ? "Picture " + fileName + " is too large" : "");
+        QCOMPARE(ReadFailure(fileName, 12), QString());
     }
 
     // A tile's decoded picture is reused only while its file is the same: one replaced on disk
@@ -717,17 +750,30 @@ private slots:
 
     // A stored path that cannot be read is reported once, not again as the window becomes
     // active after the report; the window stays usable.
+    void activationFailure_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("integer") << QByteArray("dword:00000001")
+                                 << "Invalid data type for 'SkinPath'";
+        QTest::newRow("longer than a path")
+            << "\"/" + QByteArray(5000, 'd') + "/\""
+            << "Value 'SkinPath' is damaged: longer than a path may be.";
+    }
     void activationFailure()
     {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, message);
         StartFolder start;
         QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QVERIFY(start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
-                                "\"SkinPath\"=dword:00000001\n"));
+                                "\"SkinPath\"=" +
+                                value + "\n"));
         MessageBoxes boxes;
         InSkinFolderWindow(form, [&](TForm4 &window) {
-            QTRY_COMPARE(boxes.texts(), QStringList{"Invalid data type for 'SkinPath'"});
+            QTRY_COMPARE(boxes.texts(), QStringList{message});
             window.activateWindow();
             QTRY_VERIFY(window.isActiveWindow());
             QTest::qWait(100);
@@ -1132,6 +1178,43 @@ private slots:
         QCOMPARE(contents().value("notes.txt"), QByteArray("mine"));
     }
 
+    // A skin whose tile 5 is a folder cannot be made again: nothing of the old skin is replaced,
+    // not even tiles 1 to 4, and one message names the tile.
+    void remakeOverAFolder()
+    {
+        StartFolder start;
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
+        const QString pictureFile = start.path() + "/p.bmp";
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(pictureFile, "BMP"));
+        TCreatSkin *first = OpenCreationWindow(form);
+        QVERIFY(ChooseFile(first, pictureFile));
+        QTest::mouseClick(Button(*first, "BtnNewSkinOK"), Qt::LeftButton);
+        const QString folder = start.path() + "/skin/p.bmpSkin/";
+        QVERIFY(QFile::remove(TileFile(folder, 5)));
+        QVERIFY(QDir().mkdir(TileFile(folder, 5)));
+
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(pictureFile, "BMP"));
+        MessageBoxes boxes;
+        TCreatSkin *second = OpenCreationWindow(form);
+        QVERIFY(ChooseFile(second, pictureFile));
+        QTest::mouseClick(Button(*second, "BtnNewSkinOK"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{"Cannot create file " + TileFile(folder, 5) + "."});
+        for (int n = 1; n <= 15; ++n) { // tile 16 is all marker
+            if (n != 5)
+                QCOMPARE(QImage(TileFile(folder, n)).pixelColor(2, 2), QColor(Qt::red));
+        }
+        QVERIFY(QFileInfo(TileFile(folder, 5)).isDir());
+        QCOMPARE(QDir(start.path() + "/skin")
+                     .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"p.bmpSkin"});
+        QVERIFY(second->isVisible());
+    }
+
     // The two examples the cutting must reproduce, pixel by pixel at the corners.
     void cuttingExamples()
     {
@@ -1264,6 +1347,29 @@ private slots:
         QCOMPARE(QDir(start.path() + "/skin").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{"good.bmpSkin"});
         QCOMPARE(QImage(TileFile(start.path() + "/skin/good.bmpSkin/", 7)).pixelColor(2, 2),
+                 QColor(Qt::green));
+    }
+
+    // A name holding double quotes, which Qt's dialog would take for a list of names, is the
+    // file it names.
+    void quotedName()
+    {
+        StartFolder start;
+        QVERIFY(start.ready());
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        const QString name = start.path() + "/my \"photo\".bmp";
+        QVERIFY(picture.save(name, "BMP"));
+        MessageBoxes boxes;
+        TCreatSkin *window = OpenCreationWindow(form);
+        QVERIFY(ChooseFile(window, name));
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(window->findChild<PictureControl *>("InImage")->picture().pixelColor(0, 0),
+                 QColor(Qt::green));
+        QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
+        QCOMPARE(QImage(TileFile(start.path() + "/skin/my \"photo\".bmpSkin/", 7)).pixelColor(2, 2),
                  QColor(Qt::green));
     }
 

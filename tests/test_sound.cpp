@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QtEndian>
+#include <sys/resource.h>
 
 namespace
 {
@@ -264,6 +266,57 @@ private slots:
         QCOMPARE(failure,
                  refused ? "Sound file " + file + " is too long: over 60 seconds or 32 MB" : "");
         QCOMPARE(PlayFailure(player), refused ? "No MCI device open" : "");
+    }
+
+    // A sound whose header promises more than the limits is refused from its header, its data
+    // never read: a 1 GB wave (101 minutes of 16-bit stereo, a sparse file) leaves the process's
+    // peak memory where it was, in every format SDL reads.
+    void longSoundFromItsHeader_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("PCM") << 1 << 16;
+        QTest::newRow("float") << 3 << 32;
+        QTest::newRow("mu-law") << 7 << 8;
+        QTest::newRow("extensible PCM") << 0xFFFE << 16;
+    }
+    void longSoundFromItsHeader()
+    {
+        QFETCH(int, tag);
+        QFETCH(int, bits);
+        QTemporaryDir folder;
+        const QString file = folder.filePath("shh.wav");
+        QByteArray wave = WaveFile(QByteArray(), WaveFormat(44100, 2, quint16(bits), quint16(tag)));
+        if (tag == 0xFFFE) { // the fmt chunk grows by its extension, naming PCM
+            wave.insert(36, QByteArray::fromHex("1600100003000000"
+                                                "0100000000001000800000aa00389b71"));
+            wave[16] = 40;
+            wave[20] = char(0xFE);
+            wave[21] = char(0xFF);
+        }
+        const qint64 data = qint64(1) << 30;
+        qToLittleEndian<quint32>(quint32(data), wave.data() + wave.size() - 4);
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(wave), wave.size());
+        QVERIFY(out.resize(wave.size() + data));
+        out.close();
+
+        rusage before;
+        getrusage(RUSAGE_SELF, &before);
+        MediaPlayer player;
+        player.FileName = file;
+        QString failure;
+        try {
+            player.Open();
+        } catch (const EPlatformError &e) {
+            failure = e.text();
+        }
+        QCOMPARE(failure, "Sound file " + file + " is too long: over 60 seconds or 32 MB");
+        rusage after;
+        getrusage(RUSAGE_SELF, &after);
+        QVERIFY2(after.ru_maxrss - before.ru_maxrss < 100 * 1024,
+                 qPrintable(QString::number(after.ru_maxrss - before.ru_maxrss)));
     }
 
     // A solve that wins a place: the record sound cuts the fanfare off at once and is playing

@@ -1,15 +1,16 @@
 # Helpers for driving the real game on a virtual X display. Sourced by the headless session of
 # run.sh and by the end-to-end test. Without a window manager windows get the focus by xdotool.
 
-# Starts Xvfb on a free display, exports DISPLAY and leaves the server's id in XVFB_PID for the
-# caller to end. The server picks the display number itself, so runs side by side (parallel
-# tests, other checkouts) never end up on one display.
+# Starts Xvfb on a free display with a screen of $1 pixels (WIDTHxHEIGHT, 1024x768 by default),
+# exports DISPLAY and leaves the server's id in XVFB_PID for the caller to end. The server picks
+# the display number itself, so runs side by side (parallel tests, other checkouts) never end up
+# on one display.
 start_xvfb() {
-    local number
+    local number size=${1:-1024x768}
     number=$(mktemp)
     # Without -noreset the server resets when its last client leaves, and a program started in
     # that moment (the next run of a test) finds no display.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$number" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$number" >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 100); do
         if [ -s "$number" ]; then
