@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes a settings file for the benchmarks. Usage: make_hives.py KIND FILE START_DIR
 
+game10mb   10 MB: the game's values, then other programs' values
 other10mb  10 MB of other programs' values, without the game's (as Очистить реестр leaves it)
 deep1mb    1 MB: 960 keys, each 511 levels deep (past the limit of 200,000 keys and values)
 deep       390 keys, each 511 levels deep (199,291 keys, just within the limit)
@@ -13,7 +14,12 @@ kind, path, start = sys.argv[1:4]
 LIMIT = 16 * 1024 * 1024
 with open(path, "w") as f:
     f.write("REGEDIT4\n")
-    if kind == "other10mb":
+    if kind == "game10mb":
+        f.write("\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n")
+        f.write(f'"InstDir"="{start}/"\n"SkinPath"="{start}/skin/"\n')
+        f.write('"Pos1Name"="Ulmeno"\n"Pos1Xod"=dword:0000001d\n"Pos2Name"=""\n')
+        f.write('"Pos2Xod"=dword:00000032\n"Pos3Name"=""\n"Pos3Xod"=dword:0000004b\n')
+    if kind in ("game10mb", "other10mb"):
         f.write("\n; values of other programs\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n")
         i = 0
         while f.tell() < 10_000_000:

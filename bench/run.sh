@@ -96,34 +96,18 @@ awk '/^median_/ { n = split($2, path, "/"); who = path[n]
                   what = $1 == "median_ms" ? "StartUp" : "StartUpMemory"
                   print "process/" what who, $3 }' "$work/probe.txt" >>"$results"
 
-echo "Start-up with a valid settings file of 10 MB: the game's key and other programs' values"
-make_start "$build/data/skin"
-mkdir -p "$work/config/sdvigunki"
-python3 - "$work/config/sdvigunki/registry.reg" "$work/start" <<'EOF'
-import sys
-hive, start = sys.argv[1], sys.argv[2]
-with open(hive, "w") as f:
-    f.write("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n")
-    f.write(f'"InstDir"="{start}/"\n"SkinPath"="{start}/skin/"\n')
-    f.write('"Pos1Name"="Ulmeno"\n"Pos1Xod"=dword:0000001d\n"Pos2Name"=""\n')
-    f.write('"Pos2Xod"=dword:00000032\n"Pos3Name"=""\n"Pos3Xod"=dword:0000004b\n')
-    f.write("\n; values of other programs\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n")
-    i = 0
-    while f.tell() < 10_000_000:
-        f.write(f'"Value{i}"="some text of a value, long enough for ten megabytes in all"\n')
-        f.write(f'"Count{i}"=dword:{i:08x}\n')
-        i += 1
-EOF
-(cd "$work/start" && dbus-run-session -- "$build/bench/startup_probe" $((2 * repetitions + 1)) \
-    "$build/sdvigunki") | tee "$work/probe.txt"
-echo "process/StartUp/10MB $(awk '/^median_ms/ { print $3 }' "$work/probe.txt")" >>"$results"
-
 # Settings files made by bench/make_hives.py, in the settings folder of a fresh start folder.
 put_hive() {
     make_start "$build/data/skin"
     mkdir -p "$work/config/sdvigunki"
     python3 bench/make_hives.py "$1" "$work/config/sdvigunki/registry.reg" "$work/start"
 }
+
+echo "Start-up with a valid settings file of 10 MB: the game's key and other programs' values"
+put_hive game10mb
+(cd "$work/start" && dbus-run-session -- "$build/bench/startup_probe" $((2 * repetitions + 1)) \
+    "$build/sdvigunki") | tee "$work/probe.txt"
+echo "process/StartUp/10MB $(awk '/^median_ms/ { print $3 }' "$work/probe.txt")" >>"$results"
 
 echo "Start-up with a settings file of 10 MB without the game's values (as Очистить реестр leaves"
 echo "a large file), each run on a fresh copy"

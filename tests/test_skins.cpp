@@ -139,6 +139,17 @@ QString TileFile(const QString &folder, int n)
     return folder + QString::number(n) + ".bmp";
 }
 
+// Saves p.bmp in the start folder, a 40 x 40 picture of one colour, and chooses it in a new skin
+// creation window; nullptr when the picture, the window or its dialog failed.
+TCreatSkin *ChooseOneColour(TForm1 &form, const QString &startPath, QColor colour)
+{
+    const QString pictureFile = startPath + "/p.bmp";
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(colour);
+    TCreatSkin *window = picture.save(pictureFile, "BMP") ? OpenCreationWindow(form) : nullptr;
+    return window && ChooseFile(window, pictureFile) ? window : nullptr;
+}
+
 // The failure of reading the picture, empty when it reads.
 QString ReadFailure(const QString &fileName, int limitMb = TileLimitMb)
 {
@@ -1135,12 +1146,8 @@ private slots:
         QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        const QString pictureFile = start.path() + "/p.bmp";
-        QImage picture(40, 40, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QVERIFY(picture.save(pictureFile, "BMP"));
-        TCreatSkin *first = OpenCreationWindow(form);
-        QVERIFY(ChooseFile(first, pictureFile));
+        TCreatSkin *first = ChooseOneColour(form, start.path(), Qt::red);
+        QVERIFY(first);
         QTest::mouseClick(Button(*first, "BtnNewSkinOK"), Qt::LeftButton);
         const QString folder = start.path() + "/skin/p.bmpSkin/";
         QVERIFY(WriteFile(folder + "notes.txt", "mine"));
@@ -1156,11 +1163,9 @@ private slots:
         const auto before = contents();
         QCOMPARE(before.size(), 17);
 
-        picture.fill(Qt::blue);
-        QVERIFY(picture.save(pictureFile, "BMP"));
         MessageBoxes boxes;
-        QPointer<TCreatSkin> second = OpenCreationWindow(form);
-        QVERIFY(ChooseFile(second, pictureFile));
+        QPointer<TCreatSkin> second = ChooseOneColour(form, start.path(), Qt::blue);
+        QVERIFY(second);
         {
             FileSizeLimit full(100); // each tile takes 374 bytes
             QTest::mouseClick(Button(*second, "BtnNewSkinOK"), Qt::LeftButton);
@@ -1186,22 +1191,16 @@ private slots:
         QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        const QString pictureFile = start.path() + "/p.bmp";
-        QImage picture(40, 40, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QVERIFY(picture.save(pictureFile, "BMP"));
-        TCreatSkin *first = OpenCreationWindow(form);
-        QVERIFY(ChooseFile(first, pictureFile));
+        TCreatSkin *first = ChooseOneColour(form, start.path(), Qt::red);
+        QVERIFY(first);
         QTest::mouseClick(Button(*first, "BtnNewSkinOK"), Qt::LeftButton);
         const QString folder = start.path() + "/skin/p.bmpSkin/";
         QVERIFY(QFile::remove(TileFile(folder, 5)));
         QVERIFY(QDir().mkdir(TileFile(folder, 5)));
 
-        picture.fill(Qt::blue);
-        QVERIFY(picture.save(pictureFile, "BMP"));
         MessageBoxes boxes;
-        TCreatSkin *second = OpenCreationWindow(form);
-        QVERIFY(ChooseFile(second, pictureFile));
+        TCreatSkin *second = ChooseOneColour(form, start.path(), Qt::blue);
+        QVERIFY(second);
         QTest::mouseClick(Button(*second, "BtnNewSkinOK"), Qt::LeftButton);
         QCOMPARE(boxes.texts(), QStringList{"Cannot create file " + TileFile(folder, 5) + "."});
         for (int n = 1; n <= 15; ++n) { // tile 16 is all marker

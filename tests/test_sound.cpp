@@ -107,6 +107,18 @@ QString MuteCaption(const TForm1 &form)
     return form.findChild<QAction *>("N9")->text();
 }
 
+// The text the media player's Open raises for file, or "" when it raises nothing.
+QString OpenFailure(MediaPlayer &player, const QString &file)
+{
+    player.FileName = file;
+    try {
+        player.Open();
+    } catch (const EPlatformError &e) {
+        return e.text();
+    }
+    return {};
+}
+
 // The text the media player's Play raises, or "" when it raises nothing.
 QString PlayFailure(MediaPlayer &player)
 {
@@ -256,14 +268,7 @@ private slots:
         const QString file = start.path() + "/sound/long.wav";
         WriteWave(file, QByteArray(frames * channels * bits / 8, '\x40'), rate, channels, bits);
         MediaPlayer player;
-        player.FileName = file;
-        QString failure;
-        try {
-            player.Open();
-        } catch (const EPlatformError &e) {
-            failure = e.text();
-        }
-        QCOMPARE(failure,
+        QCOMPARE(OpenFailure(player, file),
                  refused ? "Sound file " + file + " is too long: over 60 seconds or 32 MB" : "");
         QCOMPARE(PlayFailure(player), refused ? "No MCI device open" : "");
     }
@@ -305,14 +310,8 @@ private slots:
         rusage before;
         getrusage(RUSAGE_SELF, &before);
         MediaPlayer player;
-        player.FileName = file;
-        QString failure;
-        try {
-            player.Open();
-        } catch (const EPlatformError &e) {
-            failure = e.text();
-        }
-        QCOMPARE(failure, "Sound file " + file + " is too long: over 60 seconds or 32 MB");
+        QCOMPARE(OpenFailure(player, file),
+                 "Sound file " + file + " is too long: over 60 seconds or 32 MB");
         rusage after;
         getrusage(RUSAGE_SELF, &after);
         QVERIFY2(after.ru_maxrss - before.ru_maxrss < 100 * 1024,
@@ -512,14 +511,7 @@ private slots:
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write(content);
         bad.close();
-        player.FileName = bad.fileName();
-        QString raised;
-        try {
-            player.Open();
-        } catch (const EPlatformError &e) {
-            raised = e.text();
-        }
-        QCOMPARE(raised, message);
+        QCOMPARE(OpenFailure(player, bad.fileName()), message);
         QCOMPARE(PlayFailure(player), QStringLiteral("No MCI device open"));
 
         Heard heard;
