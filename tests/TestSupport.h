@@ -114,9 +114,9 @@ private:
 // A start directory with a skin of sixteen plain colours in skin/, the built sounds in sound/ and
 // a settings folder of its own; the current directory is the start directory while it lives.
 // It is also the fixture of most tests: ShowGame starts the main window in it, game() gives it.
+// A test checks ready() before it uses the folder, or ShowGame(), which checks it too:
 //
 //     StartFolder start;
-//     QVERIFY(start.ready());
 //     QVERIFY(start.ShowGame());
 //     TForm1 &form = start.game();
 class StartFolder

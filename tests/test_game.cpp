@@ -200,7 +200,6 @@ private slots:
     {
         QFETCH(int, missingTile);
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         PlaceBlank(form, 7);
@@ -274,7 +273,6 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(int, blankAfter);
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         PlaceBlank(form, 6);
@@ -291,7 +289,6 @@ private slots:
     void autoRepeat()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         PlaceBlank(form, 1);
@@ -309,7 +306,6 @@ private slots:
     void keysInOtherWindows()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         PlaceBlank(form, 6);
@@ -339,7 +335,6 @@ private slots:
     void noMovesWhileAMenuIsOpen()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         PlaceBlank(form, 6);
@@ -357,7 +352,6 @@ private slots:
     void noMovesInAMessageBox()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         PlaceBlank(form, 6);
@@ -374,7 +368,6 @@ private slots:
     void newGame()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QList<std::array<quint8, 17>> boards;
@@ -414,7 +407,6 @@ private slots:
     void newGameWithAMissingTile()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         Action(form, "N2")->trigger();
@@ -452,7 +444,6 @@ private slots:
     void clockTicks()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         Action(form, "N2")->trigger();

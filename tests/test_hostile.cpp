@@ -201,7 +201,6 @@ private slots:
         QFETCH(QByteArray, fault);
         QFETCH(QString, message);
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         const QString extension = fault.startsWith("JPEG")  ? "jpg"

@@ -47,7 +47,6 @@ private slots:
     {
         QFETCH(QString, use);
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         PlaceBlank(form, 6);
@@ -110,7 +109,6 @@ private slots:
     {
         QFETCH(QString, close);
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         PlaceBlank(form, 8);

@@ -357,7 +357,6 @@ private slots:
     {
         QFETCH(QString, command);
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         if (command == "F10")

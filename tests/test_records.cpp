@@ -128,7 +128,6 @@ private slots:
         QFETCH(int, moves);
         QFETCH(Table, after);
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         ModalAnswers<TForm6> names(Type("Ann"));
@@ -141,7 +140,6 @@ private slots:
     void negativeStoredCount()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         StoreTable({{"Cheat", -1}, {"", 50}, {"", 75}});
@@ -161,7 +159,6 @@ private slots:
     {
         QFETCH(QString, name);
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         {
@@ -189,7 +186,6 @@ private slots:
     void tableWindowReadsAfresh()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QStringList seen;
@@ -249,7 +245,6 @@ private slots:
     void tableWindowWithABadCount()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         {
@@ -293,7 +288,6 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, namesAsked);
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         if (fault == "missing")
@@ -373,7 +367,6 @@ private slots:
     void moveFailureBehindAModalWindow()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         form.Board = {0, 1, 2, 3, 4, 5, 16, 7, 8, 9, 10, 11, 12, 13, 14, 15, 6};

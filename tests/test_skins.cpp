@@ -491,7 +491,6 @@ private slots:
     void skinFolderWindowLayout()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         WithSkinFolderWindow(form, [&](TForm4 &window) {
@@ -656,7 +655,6 @@ private slots:
     void errorLabelKeepsTheLastMessage()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         WithSkinFolderWindow(form, [&](TForm4 &window) {
@@ -743,7 +741,6 @@ private slots:
     void activationRefillsTheField()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         WithSkinFolderWindow(form, [&](TForm4 &window) {
@@ -776,7 +773,6 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(QString, message);
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QVERIFY(start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
@@ -800,7 +796,6 @@ private slots:
     void keysMoveTilesFromTheWindow()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
@@ -819,7 +814,6 @@ private slots:
     void creationWindowLayout()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         TCreatSkin *window = OpenCreationWindow(form);
@@ -1052,7 +1046,6 @@ private slots:
     void transparentPicture()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QImage picture(40, 40, QImage::Format_ARGB32);
@@ -1085,7 +1078,6 @@ private slots:
     void sidewaysPhoto()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QImage stored(400, 200, QImage::Format_RGB32);
@@ -1143,7 +1135,6 @@ private slots:
     void fullDiskRemake()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         TCreatSkin *first = ChooseOneColour(form, start.path(), Qt::red);
@@ -1188,7 +1179,6 @@ private slots:
     void remakeOverAFolder()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         TCreatSkin *first = ChooseOneColour(form, start.path(), Qt::red);
@@ -1245,7 +1235,6 @@ private slots:
     void folderNamesAndSeveralWindows()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QVERIFY(QDir().mkpath(start.path() + "/a"));
@@ -1285,7 +1274,6 @@ private slots:
     void cancellingTheFileDialog()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QPointer<TCreatSkin> window = OpenCreationWindow(form);
@@ -1315,7 +1303,6 @@ private slots:
     void unreadablePictures()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QFile bad(start.path() + "/bad.bmp");
@@ -1354,7 +1341,6 @@ private slots:
     void quotedName()
     {
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QImage picture(40, 40, QImage::Format_RGB32);
@@ -1407,7 +1393,6 @@ private slots:
         QFETCH(bool, removeSkinFolder);
         QFETCH(QString, message);
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QImage picture(size, QImage::Format_RGB32);
@@ -1436,7 +1421,6 @@ private slots:
     {
         QFETCH(bool, escape);
         StartFolder start;
-        QVERIFY(start.ready());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QImage picture(40, 40, QImage::Format_RGB32);
