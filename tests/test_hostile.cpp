@@ -35,6 +35,7 @@
 namespace
 {
 
+#ifndef ADDRESS_SANITIZER
 // The address space this process has taken, in bytes.
 rlim_t AddressSpace()
 {
@@ -46,6 +47,7 @@ rlim_t AddressSpace()
             return rlim_t(line.mid(7).trimmed().split(' ').first().toULongLong()) * 1024;
     return 0;
 }
+#endif
 
 // A valid 24-bit uncompressed bitmap of the given size.
 QByteArray Bitmap(int width, int height)
