@@ -10,7 +10,6 @@
 #include <QList>
 #include <QtEndian>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace
 {
@@ -366,7 +365,7 @@ QImage ReadPicture(const QString &fileName, int limitMb)
         throw EPlatformError(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
 
     QFile file;
-    if (!OpenRegularFile(file, fileName))
+    if (!OpenRegularFile(file, fileName).IsOpen())
         throw EPlatformError(QStringLiteral("Cannot open file %1").arg(fileName));
     const auto invalid = [&] {
         return EPlatformError(QStringLiteral("%1 image is not valid").arg(format->Name));
@@ -405,31 +404,18 @@ QImage ReadPicture(const QString &fileName, int limitMb)
 QImage ReadTile(const QString &fileName)
 {
     struct Tile {
-        dev_t Device;
-        ino_t Inode;
-        off_t Size;
-        timespec Modified;
+        FileIdentity Identity;
         QImage Picture;
-        bool Matches(const struct stat &file) const
-        {
-            return Device == file.st_dev && Inode == file.st_ino && Size == file.st_size &&
-                   Modified.tv_sec == file.st_mtim.tv_sec &&
-                   Modified.tv_nsec == file.st_mtim.tv_nsec;
-        }
     };
     static QCache<QString, Tile> tiles(16);
 
-    struct stat file;
-    const bool found = ::stat(QFile::encodeName(fileName).constData(), &file) == 0;
-    if (found && S_ISREG(file.st_mode)) {
-        if (const Tile *tile = tiles.object(fileName); tile && tile->Matches(file))
-            return tile->Picture;
-    }
+    const std::optional<FileIdentity> identity = IdentityOf(fileName);
+    if (const Tile *tile = tiles.object(fileName); tile && identity && tile->Identity == *identity)
+        return tile->Picture;
     // Any failure is ReadPicture's own; what it reads is kept under the identity seen before the
     // read, so a file changed meanwhile is read again next time.
     QImage picture = ReadPicture(fileName);
-    if (found)
-        tiles.insert(fileName,
-                     new Tile{file.st_dev, file.st_ino, file.st_size, file.st_mtim, picture});
+    if (identity)
+        tiles.insert(fileName, new Tile{*identity, picture});
     return picture;
 }

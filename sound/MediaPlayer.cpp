@@ -229,7 +229,7 @@ void MediaPlayer::Open()
 
     SDL_ClearError();
     QFile file;
-    if (!OpenRegularFile(file, FileName)) {
+    if (!OpenRegularFile(file, FileName).IsOpen()) {
         SDL_SetError("Couldn't open %s",
                      QFile::encodeName(FileName).constData()); // as SDL words it
         RaiseAudioError();
