@@ -6,13 +6,13 @@
 #include "FEnterName6.h"
 #include "NewSkinFM.h"
 #include "PictureControl.h"
-#include "PictureFile.h"
 #include "PlatformError.h"
 #include "PravilaFM.h"
 #include "ProgramInfFM.h"
 #include "RecordTable.h"
 #include "Registry.h"
 #include "Settings.h"
+#include "TileCache.h"
 #include "ui_MainForm.h"
 
 #include <QDir>

@@ -115,11 +115,9 @@ TCreatSkin::TCreatSkin(QWidget *parent, const QString &startDir)
     connect(OpenPictureDialog1, &QFileDialog::currentChanged, preview,
             [preview](const QString &path) {
                 QImage picture;
-                if (QFileInfo(path).isFile()) {
-                    try {
-                        picture = ReadPicture(path);
-                    } catch (const EPlatformError &) {
-                    }
+                try {
+                    picture = ReadPicture(path);
+                } catch (const EPlatformError &) {
                 }
                 preview->setPicture(picture);
             });

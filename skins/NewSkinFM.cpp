@@ -1,8 +1,8 @@
 #include "NewSkinFM.h"
 
-#include "PictureFile.h"
 #include "Registry.h"
 #include "Settings.h"
+#include "TileCache.h"
 #include "ui_NewSkinFM.h"
 
 #include <QFileInfo>

@@ -10,6 +10,7 @@
 #include "PlatformError.h"
 #include "SkinCutting.h"
 #include "TestPictures.h"
+#include "TileCache.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 
@@ -179,6 +181,28 @@ bool IsRed(QRgb colour)
 bool IsBlue(QRgb colour)
 {
     return qBlue(colour) > 200 && qRed(colour) < 60;
+}
+
+// Writes bytes over file in place, then sets its times back to those stat gave before: the same
+// file of the same size, modified at the same moment as far as the system tells.
+[[nodiscard]] bool RewriteUnseen(const QString &file, const QByteArray &bytes)
+{
+    struct stat before;
+    const QByteArray name = QFile::encodeName(file);
+    if (::stat(name.constData(), &before) != 0 || before.st_size != bytes.size())
+        return false;
+    QFile out(file);
+    if (!out.open(QIODevice::ReadWrite) || out.write(bytes) != bytes.size())
+        return false;
+    out.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+}
+
+QByteArray FileBytes(const QString &file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 } // namespace
@@ -461,6 +485,54 @@ private slots:
         QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0),
                  failure.isEmpty() ? QColor(Qt::red) : StartFolder::TileColour(7));
         QCOMPARE(form.Cell(6)->picture().pixelColor(0, 0), StartFolder::TileColour(6));
+    }
+
+    // A tile rewritten in place with its size and time kept is the same file as far as the
+    // system tells: its picture decoded before is still shown, until the tile cache is cleared.
+    void tileCacheCleared()
+    {
+        StartFolder start;
+        QVERIFY(start.ready());
+        TForm1 form;
+        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), StartFolder::TileColour(7));
+
+        QVERIFY(
+            RewriteUnseen(start.path() + "/skin/7.bmp", FileBytes(start.path() + "/skin/6.bmp")));
+        form.ShowBoard();
+        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), StartFolder::TileColour(7));
+
+        TileCache::Program().Clear();
+        form.ShowBoard();
+        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), StartFolder::TileColour(6));
+    }
+
+    // A cache keeps the last sixteen files read: a skin. The seventeenth pushes out the one read
+    // longest ago, and only that one is read again.
+    void tileCacheKeepsSixteen()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (int n = 1; n <= 17; ++n)
+            QVERIFY(StartFolder::WriteTile(dir.path(), n, Qt::red));
+        const auto tile = [&](int n) { return dir.filePath(QString::number(n) + ".bmp"); };
+        TileCache cache;
+        for (int n = 1; n <= 17; ++n)
+            QCOMPARE(cache.Read(tile(n)).pixelColor(0, 0), QColor(Qt::red));
+
+        const QString blueBytesFile = dir.filePath("blue.bmp");
+        QImage blue(20, 30, QImage::Format_RGB888);
+        blue.fill(Qt::blue);
+        QVERIFY(blue.save(blueBytesFile, "BMP"));
+        for (int n = 1; n <= 17; ++n)
+            QVERIFY(RewriteUnseen(tile(n), FileBytes(blueBytesFile)));
+        QCOMPARE(cache.Read(tile(1)).pixelColor(0, 0), QColor(Qt::blue));
+        // Reading the first again pushed out the second.
+        QCOMPARE(cache.Read(tile(2)).pixelColor(0, 0), QColor(Qt::blue));
+        for (int n = 4; n <= 17; ++n)
+            QCOMPARE(cache.Read(tile(n)).pixelColor(0, 0), QColor(Qt::red));
+
+        cache.Clear();
+        QCOMPARE(cache.Read(tile(17)).pixelColor(0, 0), QColor(Qt::blue));
     }
 
     // Stretched, the whole picture fills the whole control; fitted, it keeps its proportions.
@@ -853,7 +925,8 @@ private slots:
     }
 
     // The picture dialog speaks Russian, previews the selected file scaled down to fit beside the
-    // list, shows nothing for a file it cannot read, and leaves no completion list on screen.
+    // list, shows nothing for a folder or a file it cannot read, and leaves no completion list on
+    // screen.
     void pictureDialog()
     {
         StartFolder start;
@@ -903,6 +976,10 @@ private slots:
             QCOMPARE(shown.pixelColor(preview->width() - 1, preview->width() / 4 - 1),
                      QColor(Qt::red));
             QVERIFY(shown.pixelColor(0, preview->width() / 4 + 1) != QColor(Qt::red));
+            select("skin");
+            QTRY_VERIFY(preview->picture().isNull());
+            select("wide.bmp");
+            QTRY_COMPARE(preview->picture().size(), QSize(400, 100));
             select("broken.bmp");
             QTRY_VERIFY(preview->picture().isNull());
 
