@@ -26,8 +26,10 @@ mkdir -p "$start/skin"
 # The program's data folder lies beside it.
 cp -r "$(dirname "$program")/data/sound" "$start/sound"
 
-# Tile n is a plain colour; the colour of a cell tells which tile it shows.
-colour() { echo "$(($1 * 15)),$((255 - $1 * 13)),$((($1 * 97) % 256))"; }
+# Tile n is a plain colour, from the list the Qt tests use too; the colour of a cell tells which
+# tile it shows.
+mapfile -t tile_colours < <(grep '^[0-9]' "$here/../test_skin_colours.txt")
+colour() { echo "${tile_colours[$1 - 1]}"; }
 for n in $(seq 16); do
     convert -size 20x30 "xc:rgb($(colour "$n"))" -type TrueColor "BMP3:$start/skin/$n.bmp"
 done
