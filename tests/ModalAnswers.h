@@ -90,6 +90,28 @@ private:
 QString WhileOpen(const std::function<void()> &open,
                   const std::function<void(QDialog &)> &inside = {});
 
+// Runs open, which opens a modal window of class Window as a child of owner, and runs steps on
+// that window as soon as its loop runs, before it is active; closes it afterwards if the steps
+// left it open, so that a failed check cannot leave the test waiting. False when no such window
+// opened.
+template <class Window>
+[[nodiscard]] bool InModalWindow(QWidget &owner, const std::function<void()> &open,
+                                 const std::function<void(Window &)> &steps)
+{
+    bool opened = false;
+    QTimer::singleShot(0, &owner, [&] {
+        QPointer<Window> window = owner.findChild<Window *>();
+        if (!window)
+            return;
+        opened = true;
+        steps(*window);
+        if (window && window->isVisible())
+            window->reject();
+    });
+    open();
+    return opened;
+}
+
 QPushButton *Button(const QWidget &window, const char *name);
 // Opens a skin creation window through the menu command.
 TCreatSkin *OpenCreationWindow(TForm1 &form);

@@ -84,18 +84,8 @@ QByteArray StoredSkinPath(const StartFolder &start)
 // waiting.
 void InSkinFolderWindow(TForm1 &form, const std::function<void(TForm4 &)> &steps)
 {
-    bool opened = false;
-    QTimer::singleShot(0, &form, [&] {
-        QPointer<TForm4> window = form.findChild<TForm4 *>();
-        if (!window)
-            return;
-        opened = true;
-        steps(*window);
-        if (window && window->isVisible())
-            window->reject();
-    });
-    QTest::keyClick(form.windowHandle(), Qt::Key_F4);
-    QVERIFY(opened);
+    QVERIFY(InModalWindow<TForm4>(
+        form, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_F4); }, steps));
     QVERIFY(!form.findChild<TForm4 *>()); // released when closed
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
