@@ -1,8 +1,12 @@
 // Playing: the four moves, new game, keys and clicks, the clock and the end of a game.
-#include "TestSupport.h"
-
+#include "BoardPositions.h"
+#include "HiveFiles.h"
 #include "MainForm.h"
+#include "ModalAnswers.h"
 #include "PictureControl.h"
+#include "StartFolder.h"
+#include "TestFiles.h"
+#include "TestMain.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -25,7 +29,7 @@ int ShownTile(const TForm1 &form, int c)
 {
     const QColor colour = form.Cell(c)->picture().pixelColor(0, 0);
     for (int n = 1; n <= 16; ++n) {
-        if (colour == StartFolder::TileColour(n))
+        if (colour == TileColour(n))
             return n;
     }
     return 0;
@@ -90,7 +94,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.ForbidRecords());
+        QVERIFY(ForbidRecords(start));
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -223,7 +227,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.ForbidRecords());
+        QVERIFY(ForbidRecords(start));
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -461,7 +465,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.ForbidRecords());
+        QVERIFY(ForbidRecords(start));
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         Action(form, "N2")->trigger();
