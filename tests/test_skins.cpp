@@ -487,16 +487,16 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         TForm1 form;
-        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), StartFolder::TileColour(7));
+        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), TileColour(7));
 
         QVERIFY(
             RewriteUnseen(start.path() + "/skin/7.bmp", FileBytes(start.path() + "/skin/6.bmp")));
         form.ShowBoard();
-        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), StartFolder::TileColour(7));
+        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), TileColour(7));
 
         TileCache::Program().Clear();
         form.ShowBoard();
-        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), StartFolder::TileColour(6));
+        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), TileColour(6));
     }
 
     // A cache keeps the last sixteen files read: a skin. The seventeenth pushes out the one read
@@ -506,7 +506,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         for (int n = 1; n <= 17; ++n)
-            QVERIFY(StartFolder::WriteTile(dir.path(), n, Qt::red));
+            QVERIFY(WriteTile(dir.path(), n, Qt::red));
         const auto tile = [&](int n) { return dir.filePath(QString::number(n) + ".bmp"); };
         TileCache cache;
         for (int n = 1; n <= 17; ++n)
