@@ -1,8 +1,10 @@
 #include "FileSizeLimit.h"
 #include "HiveFile.h"
+#include "HiveFiles.h"
 #include "PlatformError.h"
 #include "Registry.h"
 #include "Settings.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -44,43 +46,6 @@ constexpr int WriterValues = 200;
 // How many times a writer is killed in the middle of its work, and the values it goes round.
 constexpr int Kills = 200;
 constexpr int KilledWriterValues = 10;
-
-// The text of the failure that action raises, or an empty string when it raises none.
-QString failureOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EPlatformError &error) {
-        return error.text();
-    }
-    return QString();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
-           file.write(bytes) == bytes.size();
-}
-
-QByteArray hiveBytes()
-{
-    return readFile(TRegistry::HivePath());
-}
-
-// The temporary files of saves left beside the hive.
-QStringList leftovers()
-{
-    return QFileInfo(TRegistry::HivePath())
-        .dir()
-        .entryList({"*" + HiveFile::TemporaryMarker + "*"}, QDir::Files | QDir::Hidden);
-}
 
 // The writers' lock as another copy of the game holds it: on an open file description of its
 // own, which the kernel treats as another holder even within this process.
@@ -218,26 +183,25 @@ private slots:
         QFETCH(int, integer);
         QFETCH(QString, integerError);
 
-        QVERIFY(writeFile(TRegistry::HivePath(), Header + value + '\n'));
-        const QByteArray before = hiveBytes();
+        QVERIFY(WriteHive(Header + value + '\n'));
+        const QByteArray before = ReadHive();
         TRegistry registry;
         if (open)
             QVERIFY(registry.OpenKey(Key, false));
 
         QCOMPARE(registry.ValueExists("V"), exists);
         QString text;
-        QCOMPARE(failureOf([&] { text = registry.ReadString("V"); }), stringError);
+        QCOMPARE(FailureOf([&] { text = registry.ReadString("V"); }), stringError);
         QCOMPARE(text, string);
         int number = 0;
-        QCOMPARE(failureOf([&] { number = registry.ReadInteger("V"); }), integerError);
+        QCOMPARE(FailureOf([&] { number = registry.ReadInteger("V"); }), integerError);
         QCOMPARE(number, integer);
-        QCOMPARE(hiveBytes(), before); // reading never writes
+        QCOMPARE(ReadHive(), before); // reading never writes
     }
 
     void namesIgnoreAsciiCaseOnly()
     {
-        QVERIFY(writeFile(TRegistry::HivePath(),
-                          Header + "\"Pos1Xod\"=dword:0000001d\n\"Имя\"=\"a\"\n"));
+        QVERIFY(WriteHive(Header + "\"Pos1Xod\"=dword:0000001d\n\"Имя\"=\"a\"\n"));
         TRegistry registry;
         QVERIFY(registry.OpenKey("SOFTWARE\\brelkon", false));
         QCOMPARE(registry.ReadInteger("POS1XOD"), 29);
@@ -247,7 +211,7 @@ private slots:
         // Names keep the case they were first written with.
         registry.WriteInteger("pos1xod", 30);
         QVERIFY(registry.OpenKey("software\\BRELKON\\Sub", true));
-        QCOMPARE(hiveBytes(), Header + R"("Pos1Xod"=dword:0000001e
+        QCOMPARE(ReadHive(), Header + R"("Pos1Xod"=dword:0000001e
 "Имя"="a"
 
 [HKEY_LOCAL_MACHINE\Software\Brelkon\Sub]
@@ -256,7 +220,7 @@ private slots:
 
     void writeReplacesAnyType()
     {
-        QVERIFY(writeFile(TRegistry::HivePath(), Header + R"("A"=hex:01,02,03,04,05,06,07,08
+        QVERIFY(WriteHive(Header + R"("A"=hex:01,02,03,04,05,06,07,08
 "B"="text"
 "C"=dword:00000001
 )"));
@@ -267,7 +231,7 @@ private slots:
         registry.WriteString("A", "");
         registry.WriteInteger("D", 5);
 
-        QCOMPARE(hiveBytes(), Header + R"("A"=""
+        QCOMPARE(ReadHive(), Header + R"("A"=""
 "B"=dword:fffffffe
 "C"="x"
 "D"=dword:00000005
@@ -331,7 +295,7 @@ private slots:
         QVERIFY(writer.OpenKey(Key, true));
         writer.WriteString(name, text);
         if (!line.isEmpty())
-            QCOMPARE(hiveBytes(), Header + line + '\n');
+            QCOMPARE(ReadHive(), Header + line + '\n');
 
         TRegistry reader;
         QVERIFY(reader.OpenKey(Key, false));
@@ -358,7 +322,7 @@ private slots:
         TRegistry writer;
         QVERIFY(writer.OpenKey(Key, true));
         writer.WriteInteger("N", number);
-        QCOMPARE(hiveBytes(), Header + line + '\n');
+        QCOMPARE(ReadHive(), Header + line + '\n');
 
         TRegistry reader;
         QVERIFY(reader.OpenKey(Key, false));
@@ -390,19 +354,18 @@ private slots:
     {
         QFETCH(QByteArray, line);
 
-        QVERIFY(writeFile(TRegistry::HivePath(), Header + line + '\n'));
+        QVERIFY(WriteHive(Header + line + '\n'));
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, false));
         registry.WriteInteger("Zz", 1);
-        QCOMPARE(hiveBytes(), Header + line + "\n\"Zz\"=dword:00000001\n");
+        QCOMPARE(ReadHive(), Header + line + "\n\"Zz\"=dword:00000001\n");
     }
 
     // The hive as regedit writes it, and as a person edits it.
     void handWrittenHive()
     {
         QVERIFY(
-            writeFile(TRegistry::HivePath(),
-                      "\xEF\xBB\xBFREGEDIT4\r\n"
+            WriteHive("\xEF\xBB\xBFREGEDIT4\r\n"
                       "\r\n"
                       "; the game's settings\r\n"
                       "[hkey_local_machine\\SOFTWARE\\Brelkon]\r\n"
@@ -433,7 +396,7 @@ private slots:
         registry.WriteInteger("New", 1);
         // Comment and blank lines stay where they stood; the lines above a key's second section
         // go with its first value there.
-        QCOMPARE(hiveBytes(), R"(REGEDIT4
+        QCOMPARE(ReadHive(), R"(REGEDIT4
 
 ; the game's settings
 [hkey_local_machine\SOFTWARE\Brelkon]
@@ -470,45 +433,45 @@ private slots:
         QFETCH(QByteArray, text);
 
         if (fileExists)
-            QVERIFY(writeFile(TRegistry::HivePath(), text));
+            QVERIFY(WriteHive(text));
         TRegistry registry;
         QVERIFY(!registry.OpenKey(Key, false));
         QVERIFY(!registry.DeleteKey(Key));
         QCOMPARE(QFile::exists(TRegistry::HivePath()), fileExists);
-        QCOMPARE(hiveBytes(), text);
+        QCOMPARE(ReadHive(), text);
 
         QVERIFY(registry.OpenKey(Key, true));
-        QCOMPARE(hiveBytes(), Header);
+        QCOMPARE(ReadHive(), Header);
     }
 
     void openKey()
     {
         TRegistry registry;
-        QCOMPARE(failureOf([&] { registry.WriteString("X", "1"); }), "Failed to set data for 'X'");
+        QCOMPARE(FailureOf([&] { registry.WriteString("X", "1"); }), "Failed to set data for 'X'");
         QVERIFY(!QDir(ConfigDir->path()).exists("sdvigunki"));
 
         // Opening a key that is there writes nothing.
-        QVERIFY(writeFile(TRegistry::HivePath(), Header + "; kept only while nobody writes\n"));
+        QVERIFY(WriteHive(Header + "; kept only while nobody writes\n"));
         QVERIFY(registry.OpenKey(Key, true));
-        QCOMPARE(hiveBytes(), Header + "; kept only while nobody writes\n");
+        QCOMPARE(ReadHive(), Header + "; kept only while nobody writes\n");
         registry.WriteString("X", "1");
 
         // After a failed open no key is open.
         QVERIFY(!registry.OpenKey("Software\\Missing", false));
         QVERIFY(!registry.ValueExists("X"));
-        QCOMPARE(failureOf([&] { registry.WriteString("X", "2"); }), "Failed to set data for 'X'");
+        QCOMPARE(FailureOf([&] { registry.WriteString("X", "2"); }), "Failed to set data for 'X'");
         QVERIFY(registry.OpenKey(Key, false));
         QCOMPARE(registry.ReadString("X"), "1");
         registry.CloseKey();
         QVERIFY(!registry.ValueExists("X"));
 
         // Paths with an empty name in them are no keys.
-        const QByteArray before = hiveBytes();
+        const QByteArray before = ReadHive();
         for (const QString path : {"", "\\Software", "Software\\", "Software\\\\Brelkon"}) {
             QVERIFY2(!registry.OpenKey(path, true), qPrintable(path));
             QVERIFY2(!registry.DeleteKey(path), qPrintable(path));
         }
-        QCOMPARE(hiveBytes(), before);
+        QCOMPARE(ReadHive(), before);
     }
 
     void subkeysAndDeleteKey()
@@ -521,7 +484,7 @@ private slots:
         registry.WriteString("InstDir", "/x/");
         QVERIFY(registry.OpenKey("Software\\Other", true));
         registry.WriteString("Keep", "yes");
-        QCOMPARE(hiveBytes(), R"(REGEDIT4
+        QCOMPARE(ReadHive(), R"(REGEDIT4
 
 [HKEY_LOCAL_MACHINE\Software\Brelkon]
 "InstDir"="/x/"
@@ -536,7 +499,7 @@ private slots:
 )");
 
         QVERIFY(registry.DeleteKey("SOFTWARE\\brelkon"));
-        QCOMPARE(hiveBytes(), R"(REGEDIT4
+        QCOMPARE(ReadHive(), R"(REGEDIT4
 
 [HKEY_LOCAL_MACHINE\Software\Other]
 "Keep"="yes"
@@ -549,7 +512,7 @@ private slots:
         QVERIFY(!registry.DeleteKey(Key));
         QVERIFY(registry.DeleteKey("Software\\Other"));
         // The parent stays, now as an empty key.
-        QCOMPARE(hiveBytes(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software]\n");
+        QCOMPARE(ReadHive(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software]\n");
         QVERIFY(registry.OpenKey("Software", false));
     }
 
@@ -559,16 +522,16 @@ private slots:
         TRegistry mine;
         QVERIFY(mine.OpenKey(Key, true));
         mine.WriteString("A", "1");
-        QVERIFY(writeFile(TRegistry::HivePath(), Header + "\"A\"=\"2\"\n"));
+        QVERIFY(WriteHive(Header + "\"A\"=\"2\"\n"));
         QCOMPARE(mine.ReadString("A"), "2");
 
         TRegistry other;
         QVERIFY(other.DeleteKey(Key));
         QVERIFY(!mine.ValueExists("A"));
         QCOMPARE(mine.ReadString("A"), "");
-        QCOMPARE(failureOf([&] { mine.ReadInteger("A"); }), "Failed to get data for 'A'");
-        QCOMPARE(failureOf([&] { mine.WriteString("A", "3"); }), "Failed to set data for 'A'");
-        QCOMPARE(failureOf([&] { mine.WriteInteger("A", 3); }), "Failed to set data for 'A'");
+        QCOMPARE(FailureOf([&] { mine.ReadInteger("A"); }), "Failed to get data for 'A'");
+        QCOMPARE(FailureOf([&] { mine.WriteString("A", "3"); }), "Failed to set data for 'A'");
+        QCOMPARE(FailureOf([&] { mine.WriteInteger("A", 3); }), "Failed to set data for 'A'");
         QVERIFY(!other.OpenKey(Key, false)); // the failed writes did not bring it back
     }
 
@@ -586,19 +549,19 @@ private slots:
         QFETCH(bool, inPlace);
         QFETCH(bool, sameTime);
         const QString path = TRegistry::HivePath();
-        QVERIFY(writeFile(path, Header + "\"A\"=\"1\"\n"));
+        QVERIFY(WriteFile(path, Header + "\"A\"=\"1\"\n"));
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, false));
         QCOMPARE(registry.ReadString("A"), "1");
         const QDateTime modified = QFileInfo(path).lastModified();
         if (inPlace) {
             // Later by a whole second, as a coarse clock could not tell otherwise.
-            QVERIFY(writeFile(path, Header + "\"A\"=\"2\"\n"));
+            QVERIFY(WriteFile(path, Header + "\"A\"=\"2\"\n"));
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(modified.addSecs(1), QFileDevice::FileModificationTime));
         } else {
-            QVERIFY(writeFile(path + ".new", Header + "\"A\"=\"2\"\n"));
+            QVERIFY(WriteFile(path + ".new", Header + "\"A\"=\"2\"\n"));
             QFile file(path + ".new");
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
@@ -634,12 +597,12 @@ private slots:
     {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
-        QVERIFY(writeFile(TRegistry::HivePath(), before));
+        QVERIFY(WriteHive(before));
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, true));
         registry.WriteString("B", "new");
         registry.WriteInteger("C", 3);
-        QCOMPARE(hiveBytes(), after);
+        QCOMPARE(ReadHive(), after);
     }
 
     // Only a regular file of at most 16 MB is read; anything else fails at once, before a byte
@@ -669,7 +632,7 @@ private slots:
             return text + QByteArray(size - text.size() - 1, 'x') + '\n';
         };
         TRegistry registry;
-        QVERIFY(writeFile(path, Header + "\"A\"=\"1\"\n"));
+        QVERIFY(WriteFile(path, Header + "\"A\"=\"1\"\n"));
         QVERIFY(registry.OpenKey(Key, false)); // while the file was still good
         QVERIFY(QFile::remove(path));
         if (kind == "fifo")
@@ -679,15 +642,15 @@ private slots:
         else if (kind == "folder")
             QVERIFY(QDir().mkdir(path));
         else
-            QVERIFY(writeFile(path, padded(kind == "20MB"     ? 20'000'000
+            QVERIFY(WriteFile(path, padded(kind == "20MB"     ? 20'000'000
                                            : kind == "16MB+1" ? limit + 1
                                                               : limit)));
         const QFileInfo before(path);
 
         const QString expected = message.isEmpty() ? QString() : message.arg(path);
-        QCOMPARE(failureOf([&] { registry.ReadString("A"); }), expected);
-        QCOMPARE(failureOf([&] { registry.WriteString("A", "2"); }), expected);
-        QCOMPARE(failureOf([&] { registry.OpenKey(Key, true); }), expected);
+        QCOMPARE(FailureOf([&] { registry.ReadString("A"); }), expected);
+        QCOMPARE(FailureOf([&] { registry.WriteString("A", "2"); }), expected);
+        QCOMPARE(FailureOf([&] { registry.OpenKey(Key, true); }), expected);
         if (expected.isEmpty())
             return;
         QCOMPARE(QFileInfo(path).lastModified(), before.lastModified());
@@ -721,7 +684,7 @@ private slots:
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, true));
         const QDir folder = QFileInfo(TRegistry::HivePath()).dir();
-        QVERIFY(writeFile(folder.filePath(name), "a player's own"));
+        QVERIFY(WriteFile(folder.filePath(name), "a player's own"));
         for (int save = 0; save < 5; ++save) {
             registry.WriteInteger("A", save);
             QVERIFY(registry.OpenKey(Key + "\\Sub" + QString::number(save), true));
@@ -731,8 +694,9 @@ private slots:
         }
         if (removed)
             return;
-        QCOMPARE(readFile(folder.filePath(name)), "a player's own");
-        QCOMPARE(leftovers(), leftovers().contains(name) ? QStringList{name} : QStringList());
+        QCOMPARE(ReadFile(folder.filePath(name)), "a player's own");
+        QCOMPARE(SaveLeftovers(),
+                 SaveLeftovers().contains(name) ? QStringList{name} : QStringList());
     }
 
     // Hex data keeps the line wrapping the file gave it when the hive is saved again; data the
@@ -752,16 +716,16 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(int, bytes);
-        QVERIFY(writeFile(TRegistry::HivePath(), Header + line));
+        QVERIFY(WriteHive(Header + line));
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, false));
         registry.WriteInteger("Zz", 1);
-        QCOMPARE(hiveBytes(), Header + line + "\"Zz\"=dword:00000001\n");
+        QCOMPARE(ReadHive(), Header + line + "\"Zz\"=dword:00000001\n");
 
         // Other data in its place is wrapped anew.
         registry.WriteString("B", QString(bytes, u'x') + "\n");
         registry.WriteString("E", QString(bytes, u'y') + "\n");
-        for (const QByteArray &written : hiveBytes().split('\n'))
+        for (const QByteArray &written : ReadHive().split('\n'))
             QVERIFY2(written.size() <= 80, written.constData());
     }
 
@@ -799,11 +763,11 @@ private slots:
             for (qint64 i = 0; i < amount; ++i)
                 text += '"' + QByteArray::number(i) + "\"=dword:00000000\n";
         }
-        QVERIFY(writeFile(TRegistry::HivePath(), text));
+        QVERIFY(WriteHive(text));
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, false));
         const QString failure =
-            failureOf([&] { registry.WriteString("New", QString(written, u'x')); });
+            FailureOf([&] { registry.WriteString("New", QString(written, u'x')); });
         if (saved) {
             QCOMPARE(failure, QString());
             QVERIFY(QFileInfo(TRegistry::HivePath()).size() <= limit);
@@ -812,10 +776,10 @@ private slots:
             QCOMPARE(failure, QStringLiteral("Settings file %1 would be too large: over 16 MB or "
                                              "200,000 keys and values; it was left as it was")
                                   .arg(TRegistry::HivePath()));
-            QVERIFY(hiveBytes() == text);
+            QVERIFY(ReadHive() == text);
             QVERIFY(!registry.ValueExists("New"));
         }
-        QCOMPARE(leftovers(), QStringList());
+        QCOMPARE(SaveLeftovers(), QStringList());
     }
 
     // Another copy holding the writers' lock is waited for a few seconds, while events go on
@@ -826,7 +790,7 @@ private slots:
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, true));
         SeedSettings(registry, "/start");
-        const QByteArray before = hiveBytes();
+        const QByteArray before = ReadHive();
         HeldLock other;
         QVERIFY(other.Take());
 
@@ -844,12 +808,12 @@ private slots:
                                              "game")
                                   .arg(TRegistry::HivePath());
         clock.restart();
-        QCOMPARE(failureOf([&] { registry.WriteString("Pos1Name", "Ann"); }), inUse);
+        QCOMPARE(FailureOf([&] { registry.WriteString("Pos1Name", "Ann"); }), inUse);
         QVERIFY(clock.elapsed() >= 5000);
         QVERIFY(ticks > 0);
-        QCOMPARE(failureOf([&] { registry.DeleteKey(Key); }), inUse);
-        QCOMPARE(hiveBytes(), before);
-        QCOMPARE(leftovers(), QStringList());
+        QCOMPARE(FailureOf([&] { registry.DeleteKey(Key); }), inUse);
+        QCOMPARE(ReadHive(), before);
+        QCOMPARE(SaveLeftovers(), QStringList());
 
         // The other copy ends its save while this one waits.
         QTimer::singleShot(300, this, [&] { other.Release(); });
@@ -883,17 +847,17 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(QString, firstMissing);
         QFETCH(QByteArray, seeded);
-        QVERIFY(writeFile(TRegistry::HivePath(), before));
+        QVERIFY(WriteHive(before));
         TRegistry registry;
         {
             // Room for the key, or a value or two.
             const FileSizeLimit full(before.size() + 60);
-            QCOMPARE(failureOf([&] { SeedSettings(registry, "/start"); }),
+            QCOMPARE(FailureOf([&] { SeedSettings(registry, "/start"); }),
                      "Failed to set data for '" + firstMissing + "'");
         }
-        QCOMPARE(hiveBytes(), before);
+        QCOMPARE(ReadHive(), before);
         SeedSettings(registry, "/start");
-        QCOMPARE(hiveBytes(), before + seeded);
+        QCOMPARE(ReadHive(), before + seeded);
         QCOMPARE(registry.ReadString("SkinPath"), "/start/skin/");
     }
 
@@ -930,9 +894,9 @@ private slots:
         set("XDG_CONFIG_HOME", xdg);
         set("HOME", home);
         QString found;
-        const QString failure = failureOf([&] { found = TRegistry::HivePath(); });
+        const QString failure = FailureOf([&] { found = TRegistry::HivePath(); });
         TRegistry registry;
-        const QString openFailure = failureOf([&] { registry.OpenKey(Key, false); });
+        const QString openFailure = FailureOf([&] { registry.OpenKey(Key, false); });
         const bool deleted = registry.DeleteKey(Key);
         qputenv("HOME", oldHome);
         QCOMPARE(found, path);
@@ -995,56 +959,56 @@ private slots:
 
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, true)); // while the hive was still good
-        QVERIFY(writeFile(TRegistry::HivePath(), text));
+        QVERIFY(WriteHive(text));
 
         const QString damaged = QStringLiteral("Settings file %1 is damaged at line %2")
                                     .arg(ConfigDir->filePath("sdvigunki/registry.reg"))
                                     .arg(line);
-        QCOMPARE(failureOf([&] { registry.ValueExists("A"); }), damaged);
-        QCOMPARE(failureOf([&] { registry.ReadString("A"); }), damaged);
-        QCOMPARE(failureOf([&] { registry.ReadInteger("A"); }), damaged);
-        QCOMPARE(failureOf([&] { registry.WriteString("A", "b"); }), damaged);
-        QCOMPARE(failureOf([&] { registry.WriteInteger("A", 1); }), damaged);
-        QCOMPARE(failureOf([&] { registry.OpenKey(Key, false); }), damaged);
-        QCOMPARE(failureOf([&] { registry.OpenKey("Software\\New", true); }), damaged);
-        QCOMPARE(hiveBytes(), text);
+        QCOMPARE(FailureOf([&] { registry.ValueExists("A"); }), damaged);
+        QCOMPARE(FailureOf([&] { registry.ReadString("A"); }), damaged);
+        QCOMPARE(FailureOf([&] { registry.ReadInteger("A"); }), damaged);
+        QCOMPARE(FailureOf([&] { registry.WriteString("A", "b"); }), damaged);
+        QCOMPARE(FailureOf([&] { registry.WriteInteger("A", 1); }), damaged);
+        QCOMPARE(FailureOf([&] { registry.OpenKey(Key, false); }), damaged);
+        QCOMPARE(FailureOf([&] { registry.OpenKey("Software\\New", true); }), damaged);
+        QCOMPARE(ReadHive(), text);
 
         // Deleting the key puts the damaged file aside, replacing an older one.
         const QString aside = TRegistry::HivePath() + ".damaged";
-        QVERIFY(writeFile(aside, "older"));
+        QVERIFY(WriteFile(aside, "older"));
         QVERIFY(registry.DeleteKey(Key));
         QVERIFY(!QFile::exists(TRegistry::HivePath()));
-        QCOMPARE(readFile(aside), text);
+        QCOMPARE(ReadFile(aside), text);
         QVERIFY(registry.OpenKey(Key, true));
-        QCOMPARE(hiveBytes(), Header);
+        QCOMPARE(ReadHive(), Header);
     }
 
     void folderCannotBeCreated()
     {
         const QString blocker = ConfigDir->filePath("sdvigunki");
-        QVERIFY(writeFile(blocker, "not a folder"));
+        QVERIFY(WriteFile(blocker, "not a folder"));
         TRegistry registry;
         QVERIFY(!registry.OpenKey(Key, true));
-        QCOMPARE(failureOf([&] { registry.WriteString("X", "1"); }), "Failed to set data for 'X'");
+        QCOMPARE(FailureOf([&] { registry.WriteString("X", "1"); }), "Failed to set data for 'X'");
         QVERIFY(!registry.DeleteKey(Key));
-        QCOMPARE(readFile(blocker), "not a folder");
+        QCOMPARE(ReadFile(blocker), "not a folder");
     }
 
     void diskFull()
     {
         const QByteArray before = Header + "\"Pad\"=\"" + QByteArray(300, 'p') + "\"\n";
-        QVERIFY(writeFile(TRegistry::HivePath(), before));
+        QVERIFY(WriteHive(before));
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, false));
         {
             const FileSizeLimit full(before.size());
-            QCOMPARE(failureOf([&] { registry.WriteString("X", "1"); }),
+            QCOMPARE(FailureOf([&] { registry.WriteString("X", "1"); }),
                      "Failed to set data for 'X'");
-            QCOMPARE(failureOf([&] { registry.WriteInteger("Y", 1); }),
+            QCOMPARE(FailureOf([&] { registry.WriteInteger("Y", 1); }),
                      "Failed to set data for 'Y'");
             QVERIFY(!registry.OpenKey("Software\\Brelkon\\Sub", true));
         }
-        QCOMPARE(hiveBytes(), before);
+        QCOMPARE(ReadHive(), before);
         // No temporary file is left behind; the lock file stays, holding nothing.
         QCOMPARE(QFileInfo(TRegistry::HivePath())
                      .dir()
