@@ -20,9 +20,26 @@ QByteArray ReadHive()
 
 bool ForbidRecords()
 {
-    return WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
-                     "\"Pos1Xod\"=dword:ffffffff\n\"Pos2Xod\"=dword:ffffffff\n"
-                     "\"Pos3Xod\"=dword:ffffffff\n");
+    return WriteHive(HiveHeader + "\"Pos1Xod\"=dword:ffffffff\n\"Pos2Xod\"=dword:ffffffff\n"
+                                  "\"Pos3Xod\"=dword:ffffffff\n");
+}
+
+QByteArray HexValue(const QByteArray &name, int count, int firstLine, int lineBytes)
+{
+    QByteArray text = '"' + name + "\"=hex:";
+    int onLine = 0, limit = firstLine;
+    for (int i = 0; i < count; ++i) {
+        if (onLine == limit) {
+            text += "\\\n  ";
+            onLine = 0;
+            limit = lineBytes;
+        }
+        text += QByteArray::number(i % 256, 16).rightJustified(2, '0');
+        if (i + 1 < count)
+            text += ',';
+        ++onLine;
+    }
+    return text + '\n';
 }
 
 QStringList SaveLeftovers()
