@@ -72,9 +72,9 @@ void VerifyBoardShown(const TForm1 &form, const std::function<QColor(int)> &colo
 }
 
 // The stored skin path, as a line of the hive.
-QByteArray StoredSkinPath(const StartFolder &start)
+QByteArray StoredSkinPath()
 {
-    for (const QByteArray &line : ReadHive(start).split('\n')) {
+    for (const QByteArray &line : ReadHive().split('\n')) {
         if (line.startsWith("\"SkinPath\"="))
             return line;
     }
@@ -190,12 +190,6 @@ bool IsBlue(QRgb colour)
     out.close();
     const timespec times[2] = {before.st_atim, before.st_mtim};
     return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
-}
-
-QByteArray FileBytes(const QString &file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 } // namespace
@@ -490,7 +484,7 @@ private slots:
         QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), TileColour(7));
 
         QVERIFY(
-            RewriteUnseen(start.path() + "/skin/7.bmp", FileBytes(start.path() + "/skin/6.bmp")));
+            RewriteUnseen(start.path() + "/skin/7.bmp", ReadFile(start.path() + "/skin/6.bmp")));
         form.ShowBoard();
         QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), TileColour(7));
 
@@ -517,7 +511,7 @@ private slots:
         blue.fill(Qt::blue);
         QVERIFY(blue.save(blueBytesFile, "BMP"));
         for (int n = 1; n <= 17; ++n)
-            QVERIFY(RewriteUnseen(tile(n), FileBytes(blueBytesFile)));
+            QVERIFY(RewriteUnseen(tile(n), ReadFile(blueBytesFile)));
         QCOMPARE(cache.Read(tile(1)).pixelColor(0, 0), QColor(Qt::blue));
         // Reading the first again pushed out the second.
         QCOMPARE(cache.Read(tile(2)).pixelColor(0, 0), QColor(Qt::blue));
@@ -637,7 +631,7 @@ private slots:
 
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        const QByteArray stored = StoredSkinPath(start);
+        const QByteArray stored = StoredSkinPath();
         MessageBoxes boxes;
         bool open = false;
         WithSkinFolderWindow(form, [&](TForm4 &window) {
@@ -654,11 +648,11 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList());
         QCOMPARE(open, !message.isEmpty());
         if (open) {
-            QCOMPARE(StoredSkinPath(start), stored);
+            QCOMPARE(StoredSkinPath(), stored);
             QCOMPARE(form.SkinPath, start.path() + "/skin/");
             VerifyBoardShown(form, TileColour);
         } else {
-            QCOMPARE(StoredSkinPath(start), "\"SkinPath\"=\"" + typed.toUtf8() + "\"");
+            QCOMPARE(StoredSkinPath(), "\"SkinPath\"=\"" + typed.toUtf8() + "\"");
             QCOMPARE(form.SkinPath, typed);
             VerifyBoardShown(form, OtherColour);
         }
@@ -695,7 +689,7 @@ private slots:
         TForm1 &form = start.game();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         const auto board = form.Board;
-        const QByteArray hive = ReadHive(start);
+        const QByteArray hive = ReadHive();
         MessageBoxes boxes;
         bool open = false;
         WithSkinFolderWindow(form, [&](TForm4 &window) {
@@ -706,7 +700,7 @@ private slots:
         });
         QVERIFY(open);
         QCOMPARE(boxes.texts(), QStringList{message});
-        QCOMPARE(ReadHive(start), hive);
+        QCOMPARE(ReadHive(), hive);
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
         QCOMPARE(form.Board, board);
         VerifyBoardShown(form, TileColour);
@@ -785,7 +779,7 @@ private slots:
         QVERIFY(WriteOtherSkin(start.path() + "/other"));
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        const QByteArray hive = ReadHive(start);
+        const QByteArray hive = ReadHive();
         bool closed = false;
         WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText(start.path() + "/other/");
@@ -796,7 +790,7 @@ private slots:
             closed = !window.isVisible();
         });
         QVERIFY(closed);
-        QCOMPARE(ReadHive(start), hive);
+        QCOMPARE(ReadHive(), hive);
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
         VerifyBoardShown(form, TileColour);
     }
@@ -840,9 +834,9 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        QVERIFY(WriteHive(start, "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
-                                 "\"SkinPath\"=" +
-                                     value + "\n"));
+        QVERIFY(WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
+                          "\"SkinPath\"=" +
+                          value + "\n"));
         MessageBoxes boxes;
         InSkinFolderWindow(form, [&](TForm4 &window) {
             QTRY_COMPARE(boxes.texts(), QStringList{message});
@@ -1065,7 +1059,7 @@ private slots:
         }
         // A skin is made, not chosen.
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
-        QVERIFY(StoredSkinPath(start).endsWith("/skin/\""));
+        QVERIFY(StoredSkinPath().endsWith("/skin/\""));
     }
 
     // Which square of the picture each tile takes, the edge rule and the blank's marker, without
