@@ -183,13 +183,14 @@ bool IsBlue(QRgb colour)
     struct stat before;
     const QByteArray name = QFile::encodeName(file);
     if (::stat(name.constData(), &before) != 0 || before.st_size != bytes.size())
-        return false;
+        return SetUpFailed("no file of the same size at " + file);
     QFile out(file);
     if (!out.open(QIODevice::ReadWrite) || out.write(bytes) != bytes.size())
-        return false;
+        return SetUpFailed("cannot rewrite " + file);
     out.close();
     const timespec times[2] = {before.st_atim, before.st_mtim};
-    return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+    return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0 ||
+           SetUpFailed("cannot set the times of " + file);
 }
 
 } // namespace
