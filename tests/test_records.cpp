@@ -6,6 +6,7 @@
 #include "F5.h"
 #include "FEnterName6.h"
 #include "MainForm.h"
+#include "RecordTable.h"
 #include "Registry.h"
 #include "Settings.h"
 
@@ -30,8 +31,7 @@ Table StoredTable()
     Reg.OpenKey(SettingsKey, false);
     Table table;
     for (int n = 1; n <= 3; ++n)
-        table.append({Reg.ReadString(QStringLiteral("Pos%1Name").arg(n)),
-                      Reg.ReadInteger(QStringLiteral("Pos%1Xod").arg(n))});
+        table.append({Reg.ReadString(RecordNameValue(n)), Reg.ReadInteger(RecordCountValue(n))});
     return table;
 }
 
@@ -40,8 +40,8 @@ void StoreTable(const Table &table)
     TRegistry Reg;
     Reg.OpenKey(SettingsKey, true);
     for (int n = 1; n <= 3; ++n) {
-        Reg.WriteString(QStringLiteral("Pos%1Name").arg(n), table[n - 1].Name);
-        Reg.WriteInteger(QStringLiteral("Pos%1Xod").arg(n), table[n - 1].Count);
+        Reg.WriteString(RecordNameValue(n), table[n - 1].Name);
+        Reg.WriteInteger(RecordCountValue(n), table[n - 1].Count);
     }
 }
 
@@ -250,7 +250,7 @@ private slots:
         {
             TRegistry Reg;
             Reg.OpenKey(SettingsKey, false);
-            Reg.WriteString("Pos2Xod", "50");
+            Reg.WriteString(RecordCountValue(2), "50");
         }
         MessageBoxes boxes;
         QStringList rows;
