@@ -205,7 +205,7 @@ void TForm1::MakeMove(Move move)
     const int n = SourceCell(move);
     if (n == 0)
         return;
-    const QImage blank = ReadTile(SkinPath + "16.bmp");
+    const QImage blank = ReadTile(TileFile(16));
     const QImage tile = ReadTile(TileFile(Board[n]));
     ShowTile(n, 16, blank);
     ShowTile(EmptyCell, Board[n], tile);

@@ -2,6 +2,7 @@
 
 #include "BoardModel.h"
 #include "MediaPlayer.h"
+#include "TileFile.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -33,7 +34,7 @@ public:
     quint8 SoundOff = 0;
 
     QString StartDir;
-    QString SkinPath; // the current skin folder; tile n is SkinPath + n + ".bmp"
+    QString SkinPath; // the current skin folder; tile n is TileFileName(SkinPath, n)
     QString SoundDir; // the sounds are read from here, each time one is loaded
     QString PlayerName;
 
@@ -44,7 +45,7 @@ public:
     // The picture control of cell c.
     PictureControl *Cell(int c) const { return Cells[c]; }
     // The picture file of tile n in the current skin.
-    QString TileFile(int n) const { return SkinPath + QString::number(n) + ".bmp"; }
+    QString TileFile(int n) const { return TileFileName(SkinPath, n); }
     // Shows the tile file of Board[c] in cell c for every cell. All sixteen are read before any
     // is shown, so a file that cannot be read leaves the cells as they were.
     void ShowBoard();
