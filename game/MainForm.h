@@ -21,7 +21,7 @@ class TForm1;
 // The main window: the 4 x 4 grid of cell pictures, the hidden win picture, the status line and
 // the menu. It also holds the state of the game, alive for the whole run: the board model it
 // shows, and what a game needs beside it.
-class TForm1 : public QMainWindow, public BoardModel
+class TForm1 : public QMainWindow
 {
     Q_OBJECT
 
@@ -29,7 +29,10 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // Board, EmptyCell and MoveCount come from the board model.
+    // The board it shows, as its model holds it.
+    const std::array<quint8, 17> &Board() const { return Model.Board; }
+    int EmptyCell() const { return Model.EmptyCell; }
+    qint32 MoveCount() const { return Model.MoveCount; }
     quint8 GameActive = 0;
     quint8 SoundOff = 0;
 
@@ -49,6 +52,9 @@ public:
     // Shows the tile file of Board[c] in cell c for every cell. All sixteen are read before any
     // is shown, so a file that cannot be read leaves the cells as they were.
     void ShowBoard();
+    // Puts position on the board, its move count too, and shows it; a picture that cannot be
+    // read changes nothing, as in ShowBoard. Tests set up their boards with it.
+    void ShowPosition(const BoardModel &position);
 
     void MoveDown();
     void MoveUp();
@@ -95,6 +101,7 @@ private:
     // Plays the loaded sound unless sound is off.
     void PlaySound();
 
+    BoardModel Model;
     std::unique_ptr<Ui::TForm1> ui;
     std::array<PictureControl *, 17> Cells{};
     QLabel *StatusPanel; // the status bar's one text panel: the status line

@@ -121,15 +121,6 @@ bool StartFolder::ForbidRecords() const
                      "\"Pos3Xod\"=dword:ffffffff\n");
 }
 
-void PlaceBlank(TForm1 &form, int e)
-{
-    int tile = 1;
-    for (int c = 1; c <= 16; ++c)
-        form.Board[c] = c == e ? 16 : tile++;
-    form.EmptyCell = e;
-    form.ShowBoard();
-}
-
 QPushButton *Button(const QWidget &window, const char *name)
 {
     return window.findChild<QPushButton *>(name);

@@ -22,10 +22,6 @@ class TForm1;
 // Writes bytes to the file at path, replacing it.
 [[nodiscard]] bool WriteFile(const QString &path, const QByteArray &bytes);
 
-// Puts the board into the solved order with the blank moved to cell e (the tiles after it move
-// back one cell), and shows it.
-void PlaceBlank(TForm1 &form, int e);
-
 QPushButton *Button(const QWidget &window, const char *name);
 // Opens a skin creation window through the menu command.
 TCreatSkin *OpenCreationWindow(TForm1 &form);

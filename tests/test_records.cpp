@@ -1,5 +1,6 @@
 // The record table: which place a solved game takes, the name entry, the table window and their
 // failures.
+#include "BoardPositions.h"
 #include "FileSizeLimit.h"
 #include "TestSupport.h"
 
@@ -48,15 +49,9 @@ void StoreTable(const Table &table)
 // Solves a game with its last move, a real key press, after count - 1 moves.
 void SolveIn(TForm1 &form, int count)
 {
-    for (int c = 1; c <= 16; ++c)
-        form.Board[c] = c;
-    std::swap(form.Board[15], form.Board[16]);
-    form.EmptyCell = 15;
-    form.ShowBoard();
-    form.GameActive = 1;
-    form.MoveCount = count - 1;
+    StartGameAt(form, BlankIn(15, count - 1));
     QTest::keyClick(form.windowHandle(), Qt::Key_Left);
-    QCOMPARE(form.MoveCount, count);
+    QCOMPARE(form.MoveCount(), count);
 }
 
 // Enters the name (as pasted, since the test keyboard types ASCII only) and confirms it with
@@ -349,9 +344,7 @@ private slots:
             });
             // The first copy's modal window blocks input to every other window of this process,
             // so the second copy's solving move is made directly.
-            PlaceBlank(second, 15);
-            second.GameActive = 1;
-            second.MoveCount = secondMoves - 1;
+            StartGameAt(second, BlankIn(15, secondMoves - 1));
             second.MoveLeft();
             QCOMPARE(second.GameActive, 0);
             Type("Ann")(firstWindow);
@@ -369,10 +362,10 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        form.Board = {0, 1, 2, 3, 4, 5, 16, 7, 8, 9, 10, 11, 12, 13, 14, 15, 6};
-        form.EmptyCell = 6;
-        form.ShowBoard();
-        form.GameActive = 1;
+        BoardModel position; // tile 7 beside the blank, tile 6 in the last cell
+        position.Board = {0, 1, 2, 3, 4, 5, 16, 7, 8, 9, 10, 11, 12, 13, 14, 15, 6};
+        position.EmptyCell = 6;
+        StartGameAt(form, position);
         QVERIFY(QFile::remove(start.path() + "/skin/7.bmp"));
         MessageBoxes boxes;
         ModalAnswers<TForm5> table(
@@ -381,7 +374,7 @@ private slots:
         QCOMPARE(table.Count, 1);
         QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + start.path() + "/skin/7.bmp."});
         QVERIFY(!boxes.Boxes[0].OtherWindows.contains("Таблица рекордов"));
-        QCOMPARE(form.EmptyCell, 6);
+        QCOMPARE(form.EmptyCell(), 6);
     }
 };
 
