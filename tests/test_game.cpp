@@ -1,9 +1,12 @@
 // Playing: the four moves, new game, keys and clicks, the clock and the end of a game.
 #include "BoardPositions.h"
-#include "TestSupport.h"
-
+#include "HiveFiles.h"
 #include "MainForm.h"
+#include "ModalAnswers.h"
 #include "PictureControl.h"
+#include "StartFolder.h"
+#include "TestFiles.h"
+#include "TestMain.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -26,7 +29,7 @@ int ShownTile(const TForm1 &form, int c)
 {
     const QColor colour = form.Cell(c)->picture().pixelColor(0, 0);
     for (int n = 1; n <= 16; ++n) {
-        if (colour == StartFolder::TileColour(n))
+        if (colour == TileColour(n))
             return n;
     }
     return 0;
@@ -91,7 +94,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.ForbidRecords());
+        QVERIFY(ForbidRecords(start));
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -223,7 +226,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.ForbidRecords());
+        QVERIFY(ForbidRecords(start));
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -457,7 +460,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.ForbidRecords());
+        QVERIFY(ForbidRecords(start));
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         Action(form, "N2")->trigger();

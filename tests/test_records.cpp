@@ -1,15 +1,17 @@
 // The record table: which place a solved game takes, the name entry, the table window and their
 // failures.
 #include "BoardPositions.h"
-#include "FileSizeLimit.h"
-#include "TestSupport.h"
-
 #include "F5.h"
 #include "FEnterName6.h"
+#include "FileSizeLimit.h"
+#include "HiveFiles.h"
 #include "MainForm.h"
+#include "ModalAnswers.h"
 #include "RecordTable.h"
 #include "Registry.h"
 #include "Settings.h"
+#include "StartFolder.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QLabel>
@@ -286,12 +288,12 @@ private slots:
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         if (fault == "missing")
-            QVERIFY(start.WriteHive(start.ReadHive().replace("\"Pos2Xod\"=dword:00000032\n", "")));
+            QVERIFY(WriteHive(start, ReadHive(start).replace("\"Pos2Xod\"=dword:00000032\n", "")));
         if (fault == "string")
-            QVERIFY(start.WriteHive(start.ReadHive().replace("dword:00000032", "\"40\"")));
+            QVERIFY(WriteHive(start, ReadHive(start).replace("dword:00000032", "\"40\"")));
         if (fault == "nosound")
             QVERIFY(QFile::remove(start.path() + "/sound/finish.wav"));
-        const QByteArray before = start.ReadHive();
+        const QByteArray before = ReadHive(start);
         // As on a full disk, the hive cannot grow.
         std::optional<FileSizeLimit> full;
         if (fault == "full")
@@ -302,7 +304,7 @@ private slots:
         full.reset();
         QCOMPARE(boxes.texts(), QStringList{message.replace("START", start.path())});
         QCOMPARE(names.Count, namesAsked);
-        QCOMPARE(start.ReadHive(), before); // all or nothing
+        QCOMPARE(ReadHive(start), before); // all or nothing
     }
 
     // Two copies of the game on one settings folder. The first finishes and leaves its name

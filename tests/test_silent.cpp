@@ -2,11 +2,13 @@
 // with one whose device cannot be opened. The sound files are still opened and checked; the game
 // plays silently and says nothing about the missing sound.
 #include "BoardPositions.h"
-#include "TestSupport.h"
-
+#include "HiveFiles.h"
 #include "MainForm.h"
+#include "ModalAnswers.h"
 #include "PictureControl.h"
 #include "PlatformError.h"
+#include "StartFolder.h"
+#include "TestMain.h"
 
 #include <QFile>
 
@@ -19,7 +21,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.ForbidRecords());
+        QVERIFY(ForbidRecords(start));
         MessageBoxes boxes;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
