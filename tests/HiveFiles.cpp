@@ -1,29 +1,60 @@
 #include "HiveFiles.h"
 
-#include "StartFolder.h"
+#include "HiveFile.h"
+#include "PlatformError.h"
+#include "Registry.h"
 #include "TestFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-bool WriteHive(const StartFolder &start, const QByteArray &text)
+bool WriteHive(const QByteArray &text)
 {
-    const QString folder = QFileInfo(start.hivePath()).path();
-    if (!QDir().mkpath(folder))
-        return SetUpFailed(QStringLiteral("cannot make the settings folder ") + folder);
-    return WriteFile(start.hivePath(), text);
+    return WriteFile(TRegistry::HivePath(), text);
 }
 
-QByteArray ReadHive(const StartFolder &start)
+QByteArray ReadHive()
 {
-    QFile file(start.hivePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return ReadFile(TRegistry::HivePath());
 }
 
-bool ForbidRecords(const StartFolder &start)
+bool ForbidRecords()
 {
-    return WriteHive(start, "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
-                            "\"Pos1Xod\"=dword:ffffffff\n\"Pos2Xod\"=dword:ffffffff\n"
-                            "\"Pos3Xod\"=dword:ffffffff\n");
+    return WriteHive(HiveHeader + "\"Pos1Xod\"=dword:ffffffff\n\"Pos2Xod\"=dword:ffffffff\n"
+                                  "\"Pos3Xod\"=dword:ffffffff\n");
+}
+
+QByteArray HexValue(const QByteArray &name, int count, int firstLine, int lineBytes)
+{
+    QByteArray text = '"' + name + "\"=hex:";
+    int onLine = 0, limit = firstLine;
+    for (int i = 0; i < count; ++i) {
+        if (onLine == limit) {
+            text += "\\\n  ";
+            onLine = 0;
+            limit = lineBytes;
+        }
+        text += QByteArray::number(i % 256, 16).rightJustified(2, '0');
+        if (i + 1 < count)
+            text += ',';
+        ++onLine;
+    }
+    return text + '\n';
+}
+
+QStringList SaveLeftovers()
+{
+    return QFileInfo(TRegistry::HivePath())
+        .dir()
+        .entryList({"*" + HiveFile::TemporaryMarker + "*"}, QDir::Files | QDir::Hidden);
+}
+
+QString FailureOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const EPlatformError &error) {
+        return error.text();
+    }
+    return QString();
 }

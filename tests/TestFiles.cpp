@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QStringList>
 
@@ -13,11 +14,19 @@ bool SetUpFailed(const QString &why)
 
 bool WriteFile(const QString &path, const QByteArray &bytes)
 {
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return SetUpFailed(QStringLiteral("cannot make the folder of ") + path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes) != bytes.size() || !file.flush())
         return SetUpFailed(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     return true;
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QColor TileColour(int n)

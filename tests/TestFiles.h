@@ -12,8 +12,10 @@
 // Says on the test log why a set-up step failed; gives false for the helper to return.
 bool SetUpFailed(const QString &why);
 
-// Writes bytes to the file at path, replacing it.
+// Writes bytes to the file at path, replacing it, and makes its folder if need be.
 [[nodiscard]] bool WriteFile(const QString &path, const QByteArray &bytes);
+// The bytes of the file at path; empty when it cannot be read.
+QByteArray ReadFile(const QString &path);
 
 // The colour of tile n in the test skin (tests/test_skin_colours.txt).
 QColor TileColour(int n);

@@ -94,7 +94,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(ForbidRecords(start));
+        QVERIFY(ForbidRecords());
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -226,7 +226,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(ForbidRecords(start));
+        QVERIFY(ForbidRecords());
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -460,7 +460,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(ForbidRecords(start));
+        QVERIFY(ForbidRecords());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         Action(form, "N2")->trigger();

@@ -323,7 +323,7 @@ private slots:
         QFETCH(int, line);
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(WriteHive(start, hive));
+        QVERIFY(WriteHive(hive));
 
         MessageBoxes boxes;
         QVERIFY(start.ShowGame());
@@ -331,7 +331,7 @@ private slots:
                  QStringList{QStringLiteral("Settings file %1 is damaged at line %2.")
                                  .arg(start.hivePath())
                                  .arg(line)});
-        QVERIFY(ReadHive(start) == hive);
+        QVERIFY(ReadHive() == hive);
     }
 
     // Settings that run out of memory at start-up are reported as any other failure, and the
@@ -361,7 +361,7 @@ private slots:
         QByteArray hive = Header;
         for (int i = 0; i < 190'000; ++i)
             hive += "\"Value" + QByteArray::number(i) + "\"=\"" + QByteArray(60, 'v') + "\"\n";
-        QVERIFY(WriteHive(start, hive));
+        QVERIFY(WriteHive(hive));
         MessageBoxes boxes;
         rlimit old;
         QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(setrlimit(RLIMIT_AS, &old), 0);
         QVERIFY(shown);
         QCOMPARE(boxes.texts(), QStringList{"std::bad_alloc."});
-        QVERIFY(ReadHive(start) == hive);
+        QVERIFY(ReadHive() == hive);
 #endif
     }
 
@@ -385,7 +385,7 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         const QByteArray hive = Header + "\"InstDir\"=\"/elsewhere/\"\n";
-        QVERIFY(WriteHive(start, hive));
+        QVERIFY(WriteHive(hive));
         const int lock = ::open(qPrintable(start.hivePath() + ".lock"), O_RDWR | O_CREAT, 0666);
         QVERIFY(lock >= 0);
         QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
@@ -397,7 +397,7 @@ private slots:
             boxes.texts(),
             QStringList{QStringLiteral("Settings file %1 is in use by another copy of the game.")
                             .arg(start.hivePath())});
-        QVERIFY(ReadHive(start) == hive);
+        QVERIFY(ReadHive() == hive);
     }
 
     // A hive with keys 500 deep, within what a registry holds, reads and is written back whole.
@@ -407,11 +407,11 @@ private slots:
         QVERIFY(start.ready());
         const QByteArray deep =
             "[HKEY_LOCAL_MACHINE" + QByteArray("\\k").repeated(500) + "]\n\"V\"=\"deep\"\n";
-        QVERIFY(WriteHive(start, Header + "\n" + deep));
+        QVERIFY(WriteHive(Header + "\n" + deep));
         MessageBoxes boxes;
         TForm1 form;
         QCOMPARE(boxes.texts(), QStringList());
-        QVERIFY(ReadHive(start).contains(deep));
+        QVERIFY(ReadHive().contains(deep));
     }
 };
 

@@ -124,7 +124,7 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         TForm1 form;
-        QCOMPARE(QString::fromUtf8(ReadHive(start)),
+        QCOMPARE(QString::fromUtf8(ReadHive()),
                  "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n" + Defaults(start.path()));
         QCOMPARE(form.StartDir, start.path());
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
@@ -159,12 +159,12 @@ private slots:
         QVERIFY(start.ready());
         QVERIFY(CopySounds(start.path() + "/game"));
         const QByteArray header = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n";
-        QVERIFY(WriteHive(start, header + stored.arg(start.path()).toUtf8()));
-        const QByteArray before = ReadHive(start);
+        QVERIFY(WriteHive(header + stored.arg(start.path()).toUtf8()));
+        const QByteArray before = ReadHive();
         MessageBoxes boxes;
         TForm1 form;
         QCOMPARE(boxes.texts(), QStringList());
-        const QByteArray after = ReadHive(start);
+        const QByteArray after = ReadHive();
         QCOMPARE(QString::fromUtf8(after),
                  QString::fromUtf8(header) + afterwards.arg(start.path()));
         if (stored == afterwards)
@@ -210,7 +210,7 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         if (!hive.isEmpty())
-            QVERIFY(WriteHive(start, hive));
+            QVERIFY(WriteHive(hive));
         if (removedTile)
             QVERIFY(QFile::remove(start.path() + "/skin/" + QString::number(removedTile) + ".bmp"));
 
@@ -228,7 +228,7 @@ private slots:
             QCOMPARE(form.GameActive, 0);
             // Neither a value of the wrong type nor a damaged hive is ever replaced.
             if (!hive.isEmpty())
-                QVERIFY(ReadHive(start).startsWith(hive));
+                QVERIFY(ReadHive().startsWith(hive));
         }
     }
 
@@ -267,14 +267,13 @@ private slots:
         const QString folder = QFileInfo(hive).path();
         QVERIFY(QDir().mkpath(folder));
         if (kind == "damaged")
-            QVERIFY(WriteHive(start,
-                              "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"A\"=\"b\n"));
+            QVERIFY(WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"A\"=\"b\n"));
         if (kind == "fifo")
             QCOMPARE(mkfifo(qPrintable(hive), 0600), 0);
         if (kind == "zero")
             QVERIFY(QFile::link("/dev/zero", hive));
         if (kind == "large")
-            QVERIFY(WriteHive(start, "REGEDIT4\n;" + QByteArray(20'000'000, 'x') + "\n"));
+            QVERIFY(WriteHive("REGEDIT4\n;" + QByteArray(20'000'000, 'x') + "\n"));
         if (kind == "blocked") {
             QVERIFY(QDir(folder).removeRecursively());
             QFile blocker(folder);
@@ -286,7 +285,7 @@ private slots:
             qunsetenv("XDG_CONFIG_HOME");
         }
         const QFileInfo before(hive);
-        const QByteArray bytes = kind == "fifo" || kind == "zero" ? QByteArray() : ReadHive(start);
+        const QByteArray bytes = kind == "fifo" || kind == "zero" ? QByteArray() : ReadFile(hive);
         message.replace("HIVE", hive);
 
         MessageBoxes boxes;
@@ -311,7 +310,7 @@ private slots:
         QCOMPARE(QFileInfo(hive).exists(), before.exists());
         QCOMPARE(QFileInfo(hive).lastModified(), before.lastModified());
         if (!bytes.isEmpty())
-            QVERIFY(ReadHive(start) == bytes);
+            QVERIFY(ReadHive() == bytes);
         QVERIFY(!QFileInfo::exists(folder + "/registry.reg.lock") || kind == "blocked");
     }
 
@@ -332,7 +331,7 @@ private slots:
 
         QVERIFY(QDir::setCurrent(start.path()));
         TForm1 next;
-        QVERIFY(ReadHive(start).contains(Defaults(start.path()).toUtf8()));
+        QVERIFY(ReadHive().contains(Defaults(start.path()).toUtf8()));
     }
 
     void rootAsStartDirectory()
@@ -345,7 +344,7 @@ private slots:
         QCOMPARE(form.StartDir, QStringLiteral("/"));
         QCOMPARE(form.SkinPath, QStringLiteral("//skin/"));
         QCOMPARE(form.SoundDir, QStringLiteral("//sound/"));
-        QVERIFY(ReadHive(start).contains("\"InstDir\"=\"//\"\n\"SkinPath\"=\"//skin/\"\n"));
+        QVERIFY(ReadHive().contains("\"InstDir\"=\"//\"\n\"SkinPath\"=\"//skin/\"\n"));
         // The sound is the first file start-up opens.
         QCOMPARE(boxes.texts(), QStringList{"Couldn't open //sound/shh.wav."});
     }
@@ -369,7 +368,7 @@ private slots:
             form.findChild<QAction *>(command)->trigger();
         QVERIFY(!form.isVisible());
         QVERIFY(!QApplication::activePopupWidget());
-        QCOMPARE(ReadHive(start).contains("Brelkon"), command != "N11");
+        QCOMPARE(ReadHive().contains("Brelkon"), command != "N11");
     }
 
     void clearingTheStoreRemovesSubkeysToo()
@@ -377,14 +376,13 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         TForm1 form;
-        QVERIFY(WriteHive(
-            start, ReadHive(start) +
-                       "\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon\\Extra\\Deeper]\n\"X\"=\"y\"\n"
-                       "\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Kept\"=\"yes\"\n"));
+        QVERIFY(WriteHive(ReadHive() +
+                          "\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon\\Extra\\Deeper]\n\"X\"=\"y\"\n"
+                          "\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Kept\"=\"yes\"\n"));
         MessageBoxes boxes;
         form.findChild<QAction *>("N11")->trigger();
         QCOMPARE(boxes.texts(), QStringList());
-        const QByteArray hive = ReadHive(start);
+        const QByteArray hive = ReadHive();
         QVERIFY(!hive.contains("Brelkon"));
         QVERIFY(hive.contains("[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Kept\"=\"yes\"\n"));
 
@@ -392,7 +390,7 @@ private slots:
         form.findChild<QAction *>("N11")->trigger();
         QCOMPARE(boxes.texts(), QStringList());
         TForm1 next;
-        QVERIFY(ReadHive(start).contains(Defaults(start.path()).toUtf8()));
+        QVERIFY(ReadHive().contains(Defaults(start.path()).toUtf8()));
     }
 
     void failureReport_data()

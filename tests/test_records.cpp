@@ -288,12 +288,12 @@ private slots:
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         if (fault == "missing")
-            QVERIFY(WriteHive(start, ReadHive(start).replace("\"Pos2Xod\"=dword:00000032\n", "")));
+            QVERIFY(WriteHive(ReadHive().replace("\"Pos2Xod\"=dword:00000032\n", "")));
         if (fault == "string")
-            QVERIFY(WriteHive(start, ReadHive(start).replace("dword:00000032", "\"40\"")));
+            QVERIFY(WriteHive(ReadHive().replace("dword:00000032", "\"40\"")));
         if (fault == "nosound")
             QVERIFY(QFile::remove(start.path() + "/sound/finish.wav"));
-        const QByteArray before = ReadHive(start);
+        const QByteArray before = ReadHive();
         // As on a full disk, the hive cannot grow.
         std::optional<FileSizeLimit> full;
         if (fault == "full")
@@ -304,7 +304,7 @@ private slots:
         full.reset();
         QCOMPARE(boxes.texts(), QStringList{message.replace("START", start.path())});
         QCOMPARE(names.Count, namesAsked);
-        QCOMPARE(ReadHive(start), before); // all or nothing
+        QCOMPARE(ReadHive(), before); // all or nothing
     }
 
     // Two copies of the game on one settings folder. The first finishes and leaves its name

@@ -21,7 +21,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(ForbidRecords(start));
+        QVERIFY(ForbidRecords());
         MessageBoxes boxes;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();

@@ -70,9 +70,9 @@ void VerifyBoardShown(const TForm1 &form, const std::function<QColor(int)> &colo
 }
 
 // The stored skin path, as a line of the hive.
-QByteArray StoredSkinPath(const StartFolder &start)
+QByteArray StoredSkinPath()
 {
-    for (const QByteArray &line : ReadHive(start).split('\n')) {
+    for (const QByteArray &line : ReadHive().split('\n')) {
         if (line.startsWith("\"SkinPath\"="))
             return line;
     }
@@ -565,7 +565,7 @@ private slots:
 
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        const QByteArray stored = StoredSkinPath(start);
+        const QByteArray stored = StoredSkinPath();
         MessageBoxes boxes;
         bool open = false;
         WithSkinFolderWindow(form, [&](TForm4 &window) {
@@ -582,11 +582,11 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList());
         QCOMPARE(open, !message.isEmpty());
         if (open) {
-            QCOMPARE(StoredSkinPath(start), stored);
+            QCOMPARE(StoredSkinPath(), stored);
             QCOMPARE(form.SkinPath, start.path() + "/skin/");
             VerifyBoardShown(form, TileColour);
         } else {
-            QCOMPARE(StoredSkinPath(start), "\"SkinPath\"=\"" + typed.toUtf8() + "\"");
+            QCOMPARE(StoredSkinPath(), "\"SkinPath\"=\"" + typed.toUtf8() + "\"");
             QCOMPARE(form.SkinPath, typed);
             VerifyBoardShown(form, OtherColour);
         }
@@ -623,7 +623,7 @@ private slots:
         TForm1 &form = start.game();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         const auto board = form.Board();
-        const QByteArray hive = ReadHive(start);
+        const QByteArray hive = ReadHive();
         MessageBoxes boxes;
         bool open = false;
         WithSkinFolderWindow(form, [&](TForm4 &window) {
@@ -634,7 +634,7 @@ private slots:
         });
         QVERIFY(open);
         QCOMPARE(boxes.texts(), QStringList{message});
-        QCOMPARE(ReadHive(start), hive);
+        QCOMPARE(ReadHive(), hive);
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
         QCOMPARE(form.Board(), board);
         VerifyBoardShown(form, TileColour);
@@ -713,7 +713,7 @@ private slots:
         QVERIFY(WriteOtherSkin(start.path() + "/other"));
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        const QByteArray hive = ReadHive(start);
+        const QByteArray hive = ReadHive();
         bool closed = false;
         WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText(start.path() + "/other/");
@@ -724,7 +724,7 @@ private slots:
             closed = !window.isVisible();
         });
         QVERIFY(closed);
-        QCOMPARE(ReadHive(start), hive);
+        QCOMPARE(ReadHive(), hive);
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
         VerifyBoardShown(form, TileColour);
     }
@@ -768,9 +768,9 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        QVERIFY(WriteHive(start, "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
-                                 "\"SkinPath\"=" +
-                                     value + "\n"));
+        QVERIFY(WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
+                          "\"SkinPath\"=" +
+                          value + "\n"));
         MessageBoxes boxes;
         InSkinFolderWindow(form, [&](TForm4 &window) {
             QTRY_COMPARE(boxes.texts(), QStringList{message});
@@ -988,7 +988,7 @@ private slots:
         }
         // A skin is made, not chosen.
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
-        QVERIFY(StoredSkinPath(start).endsWith("/skin/\""));
+        QVERIFY(StoredSkinPath().endsWith("/skin/\""));
     }
 
     // Which square of the picture each tile takes, the edge rule and the blank's marker, without

@@ -199,7 +199,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(ForbidRecords(start));
+        QVERIFY(ForbidRecords());
         const QByteArray shh = Install(start, "shh.wav", 3, 0.5);
         const QByteArray truba = Install(start, "truba.wav", 4, 1.0);
         QVERIFY(start.ShowGame());
@@ -353,13 +353,13 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(ForbidRecords(start));
+        QVERIFY(ForbidRecords());
         const QByteArray shh = Install(start, "shh.wav", 5, 0.4);
         const QByteArray truba = Install(start, "truba.wav", 6, 0.3);
         {
             QVERIFY(start.ShowGame());
             TForm1 &form = start.game();
-            const QByteArray hive = ReadHive(start);
+            const QByteArray hive = ReadHive();
             QCOMPARE(MuteCaption(form), QStringLiteral("Выключить звук"));
             Press(form, Qt::Key_F2);
             Heard().After(0.5); // the shuffle's sound ends
@@ -393,7 +393,7 @@ private slots:
             QCOMPARE(Starts(played, truba), 0);
 
             Press(form, Qt::Key_F3);
-            QCOMPARE(ReadHive(start), hive);
+            QCOMPARE(ReadHive(), hive);
         }
         TForm1 next;
         QCOMPARE(next.SoundOff, 0);
@@ -419,9 +419,8 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         QVERIFY(QFile::remove(start.path() + "/sound/shh.wav"));
-        QVERIFY(
-            WriteHive(start, "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"InstDir\"=\"" +
-                                 instDir.replace("START", start.path()).toUtf8() + "\"\n"));
+        QVERIFY(WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"InstDir\"=\"" +
+                          instDir.replace("START", start.path()).toUtf8() + "\"\n"));
         const QString message = "Couldn't open " + opened.replace("START", start.path()) + ".";
 
         MessageBoxes boxes;
