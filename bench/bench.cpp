@@ -83,15 +83,15 @@ void OneMove(benchmark::State &state, const QString &skin)
     auto form = ShownWindow(skin);
     form->N2Click();
     form->repaint();
-    const int movesBefore = form->MoveCount;
+    const int movesBefore = form->MoveCount();
     for (auto _ : state) {
-        const int blank = form->EmptyCell;
+        const int blank = form->EmptyCell();
         const bool left = blank % 4 != 0;
         QTest::keyClick(form->windowHandle(), left ? Qt::Key_Left : Qt::Key_Right);
         form->Cell(blank)->repaint();
         form->Cell(left ? blank + 1 : blank - 1)->repaint();
     }
-    if (form->MoveCount - movesBefore != int(state.iterations()) || form->GameActive != 1)
+    if (form->MoveCount() - movesBefore != int(state.iterations()) || form->GameActive != 1)
         state.SkipWithError("the keys did not move the tiles as expected");
 }
 

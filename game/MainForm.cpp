@@ -85,7 +85,7 @@ void TForm1::StartProgramm()
 {
     StartDir = QDir::currentPath();
     SoundOff = 0;
-    Reset();
+    Model.Reset();
 
     // Defaults made from an unknown folder would point at the root for good.
     if (StartDir.isEmpty())
@@ -163,7 +163,7 @@ std::array<QImage, 17> TForm1::ReadTiles(const std::array<quint8, 17> &board) co
 void TForm1::ShowTiles(const std::array<QImage, 17> &pictures)
 {
     for (int c = 1; c <= 16; ++c)
-        ShowTile(c, Board[c], pictures[c]);
+        ShowTile(c, Model.Board[c], pictures[c]);
 }
 
 // A screen reader names each cell by the tile it shows.
@@ -176,7 +176,14 @@ void TForm1::ShowTile(int c, int n, const QImage &picture)
 
 void TForm1::ShowBoard()
 {
-    ShowTiles(ReadTiles(Board));
+    ShowTiles(ReadTiles(Model.Board));
+}
+
+void TForm1::ShowPosition(const BoardModel &position)
+{
+    const std::array<QImage, 17> pictures = ReadTiles(position.Board);
+    Model = position;
+    ShowTiles(pictures);
 }
 
 void TForm1::MoveDown()
@@ -202,14 +209,14 @@ void TForm1::MoveLeft()
 // An impossible move does nothing at all.
 void TForm1::MakeMove(Move move)
 {
-    const int n = SourceCell(move);
+    const int n = Model.SourceCell(move);
     if (n == 0)
         return;
-    const QImage blank = ReadTile(SkinPath + "16.bmp");
-    const QImage tile = ReadTile(TileFile(Board[n]));
+    const QImage blank = ReadTile(TileFile(16));
+    const QImage tile = ReadTile(TileFile(Model.Board[n]));
     ShowTile(n, 16, blank);
-    ShowTile(EmptyCell, Board[n], tile);
-    Commit(move);
+    ShowTile(Model.EmptyCell, Model.Board[n], tile);
+    Model.Commit(move);
     PlaySound();
     if (GameActive == 1)
         EndOfGame();
@@ -223,14 +230,14 @@ void TForm1::N2Click()
     // The solved board's pictures are all read before the board is reset, so a tile that cannot
     // be read leaves the board and its cells as they were.
     const std::array<QImage, 17> solved = ReadTiles(BoardModel().Board);
-    Reset();
+    Model.Reset();
     ShowTiles(solved);
 
     std::mt19937 random(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    for (Move move : DrawShuffle(random))
+    for (Move move : BoardModel::DrawShuffle(random))
         MakeMove(move);
 
-    MoveCount = 0;
+    Model.MoveCount = 0;
     ui->Image17->hide();
     for (int c = 1; c <= 16; ++c)
         Cell(c)->show();
@@ -263,8 +270,8 @@ void TForm1::ImageClick(int c)
     if (GameActive != 1)
         return;
     // EmptyCell is read afresh for each entry, as a move may have run a whole end of game.
-    for (const ClickEntry &entry : ClickEntries(c)) {
-        if (EmptyCell == entry.BlankCell)
+    for (const BoardModel::ClickEntry &entry : BoardModel::ClickEntries(c)) {
+        if (Model.EmptyCell == entry.BlankCell)
             MakeMove(entry.Call);
     }
 }
@@ -281,7 +288,7 @@ QString TForm1::TimeText(qint64 milliseconds)
 QString TForm1::StatusLine() const
 {
     return "Время игры: " + TimeText(ElapsedTime) +
-           "  Количество ходов: " + QString::number(MoveCount);
+           "  Количество ходов: " + QString::number(Model.MoveCount);
 }
 
 void TForm1::Timer1Timer()
@@ -292,7 +299,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::EndOfGame()
 {
-    if (!IsSolved())
+    if (!Model.IsSolved())
         return;
     // The game is over once solved: no further input moves the hidden tiles or records the game
     // again.
@@ -317,7 +324,8 @@ void TForm1::AddName()
     TRegistry Reg;
     if (!Reg.OpenKey(SettingsKey, false))
         return;
-    if (RecordPlace([&](int n) { return Reg.ReadInteger(RecordCountValue(n)); }, MoveCount) == 0)
+    const auto storedCount = [&](int n) { return Reg.ReadInteger(RecordCountValue(n)); };
+    if (RecordPlace(storedCount, Model.MoveCount) == 0)
         return;
 
     LoadSound(QStringLiteral("finish.wav"));
@@ -327,7 +335,9 @@ void TForm1::AddName()
 
     // Another copy of the game may have changed the table while the name was asked: the entry
     // is placed in the table as it is now, in one change, or not at all.
-    Reg.Change([this](RegistryChange &values) { EnterRecord(values, {PlayerName, MoveCount}); });
+    Reg.Change([this](RegistryChange &values) {
+        EnterRecord(values, {PlayerName, Model.MoveCount});
+    });
     Reg.CloseKey();
 }
 

@@ -2,6 +2,7 @@
 
 #include "BoardModel.h"
 #include "MediaPlayer.h"
+#include "TileFile.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -20,7 +21,7 @@ class TForm1;
 // The main window: the 4 x 4 grid of cell pictures, the hidden win picture, the status line and
 // the menu. It also holds the state of the game, alive for the whole run: the board model it
 // shows, and what a game needs beside it.
-class TForm1 : public QMainWindow, public BoardModel
+class TForm1 : public QMainWindow
 {
     Q_OBJECT
 
@@ -28,12 +29,15 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // Board, EmptyCell and MoveCount come from the board model.
+    // The board it shows, as its model holds it.
+    const std::array<quint8, 17> &Board() const { return Model.Board; }
+    int EmptyCell() const { return Model.EmptyCell; }
+    qint32 MoveCount() const { return Model.MoveCount; }
     quint8 GameActive = 0;
     quint8 SoundOff = 0;
 
     QString StartDir;
-    QString SkinPath; // the current skin folder; tile n is SkinPath + n + ".bmp"
+    QString SkinPath; // the current skin folder; tile n is TileFileName(SkinPath, n)
     QString SoundDir; // the sounds are read from here, each time one is loaded
     QString PlayerName;
 
@@ -44,10 +48,13 @@ public:
     // The picture control of cell c.
     PictureControl *Cell(int c) const { return Cells[c]; }
     // The picture file of tile n in the current skin.
-    QString TileFile(int n) const { return SkinPath + QString::number(n) + ".bmp"; }
+    QString TileFile(int n) const { return TileFileName(SkinPath, n); }
     // Shows the tile file of Board[c] in cell c for every cell. All sixteen are read before any
     // is shown, so a file that cannot be read leaves the cells as they were.
     void ShowBoard();
+    // Puts position on the board, its move count too, and shows it; a picture that cannot be
+    // read changes nothing, as in ShowBoard. Tests set up their boards with it.
+    void ShowPosition(const BoardModel &position);
 
     void MoveDown();
     void MoveUp();
@@ -94,6 +101,7 @@ private:
     // Plays the loaded sound unless sound is off.
     void PlaySound();
 
+    BoardModel Model;
     std::unique_ptr<Ui::TForm1> ui;
     std::array<PictureControl *, 17> Cells{};
     QLabel *StatusPanel; // the status bar's one text panel: the status line

@@ -5,6 +5,7 @@
 #include "PictureFile.h"
 #include "PlatformError.h"
 #include "SkinCutting.h"
+#include "TileFile.h"
 #include "ui_CreateSkin.h"
 
 #include <QAbstractItemView>
@@ -157,9 +158,8 @@ void TCreatSkin::BtnNewSkinOKClick()
     const QString name = FileName.mid(FileName.lastIndexOf(QLatin1Char('/')) + 1);
     const QString skins = StartDir + "/skin/";
     const QString folder = skins + name + "Skin/";
-    const auto tileFile = [](const QString &in, int n) { return in + QString::number(n) + ".bmp"; };
     const auto cannotCreate = [&](int n) {
-        return EPlatformError(QStringLiteral("Cannot create file %1").arg(tileFile(folder, n)));
+        return EPlatformError(QStringLiteral("Cannot create file %1").arg(TileFileName(folder, n)));
     };
 
     // All sixteen tiles are saved beside the skin before any of them replaces a tile of it, so a
@@ -169,7 +169,7 @@ void TCreatSkin::BtnNewSkinOKClick()
         throw cannotCreate(1);
     const QString madeFolder = made.path() + "/";
     for (int n = 1; n <= 16; ++n) {
-        if (!SaveBitmap(CutTile(picture, n), tileFile(madeFolder, n)))
+        if (!SaveBitmap(CutTile(picture, n), TileFileName(madeFolder, n)))
             throw cannotCreate(n);
     }
     // A folder that exists already is written over; other files in it stay. It holds the whole
@@ -178,7 +178,7 @@ void TCreatSkin::BtnNewSkinOKClick()
     // one still cannot.
     const bool newFolder = !QFileInfo(folder).isDir();
     for (int n = 1; n <= 16 && !newFolder; ++n) {
-        if (!Replaceable(folder, tileFile(folder, n)))
+        if (!Replaceable(folder, TileFileName(folder, n)))
             throw cannotCreate(n);
     }
     if (newFolder && !QDir().mkdir(folder))
@@ -193,9 +193,9 @@ void TCreatSkin::BtnNewSkinOKClick()
     const auto giveUp = [&](int n) {
         for (int k = n - 1; k >= 1; --k) {
             if (hadOld[k])
-                move(aside(k), tileFile(folder, k));
+                move(aside(k), TileFileName(folder, k));
             else
-                QFile::remove(tileFile(folder, k));
+                QFile::remove(TileFileName(folder, k));
         }
         if (newFolder)
             QDir().rmdir(folder);
@@ -203,11 +203,11 @@ void TCreatSkin::BtnNewSkinOKClick()
     };
     for (int n = 1; n <= 16; ++n) {
         struct stat old;
-        hadOld[n] = ::lstat(encoded(tileFile(folder, n)).constData(), &old) == 0;
-        const bool setAside = !hadOld[n] || move(tileFile(folder, n), aside(n));
-        if (!setAside || !move(tileFile(madeFolder, n), tileFile(folder, n))) {
+        hadOld[n] = ::lstat(encoded(TileFileName(folder, n)).constData(), &old) == 0;
+        const bool setAside = !hadOld[n] || move(TileFileName(folder, n), aside(n));
+        if (!setAside || !move(TileFileName(madeFolder, n), TileFileName(folder, n))) {
             if (hadOld[n] && setAside)
-                move(aside(n), tileFile(folder, n));
+                move(aside(n), TileFileName(folder, n));
             throw giveUp(n);
         }
     }

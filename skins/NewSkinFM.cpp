@@ -3,6 +3,7 @@
 #include "Registry.h"
 #include "Settings.h"
 #include "TileCache.h"
+#include "TileFile.h"
 #include "ui_NewSkinFM.h"
 
 #include <QFileInfo>
@@ -83,7 +84,7 @@ void TForm4::BitBtn2Click()
     }
     bool complete = true;
     for (int n = 1; n <= 16; ++n) {
-        if (!QFileInfo(path + QString::number(n) + ".bmp").isFile())
+        if (!QFileInfo(TileFileName(path, n)).isFile())
             complete = false;
     }
     if (!complete) {
@@ -94,7 +95,7 @@ void TForm4::BitBtn2Click()
     // reported as usual, nothing is stored and the board keeps its skin. The pictures read here
     // are the ones the board then shows.
     for (int n = 1; n <= 16; ++n)
-        ReadTile(path + QString::number(n) + ".bmp");
+        ReadTile(TileFileName(path, n));
 
     TRegistry Reg;
     Reg.OpenKey(SettingsKey, true);

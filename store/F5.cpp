@@ -1,5 +1,6 @@
 #include "F5.h"
 
+#include "RecordTable.h"
 #include "Registry.h"
 #include "Settings.h"
 #include "ui_F5.h"
@@ -48,13 +49,17 @@ void TForm5::FormActivate()
         count->adjustSize();
         resize(size().expandedTo(QSize(count->x() + count->width() + 8, height())));
     };
+    // The name and count labels of each place.
+    const std::pair<QLabel *, QLabel *> rows[] = {
+        {ui->Label2, ui->Label3}, {ui->Label5, ui->Label6}, {ui->Label8, ui->Label9}};
+    // A value that cannot be read stops the table there, with the values before it shown.
     TRegistry Reg;
     Reg.OpenKey(SettingsKey, true);
-    showName(ui->Label2, ui->Label3, Reg.ReadString(QStringLiteral("Pos1Name")));
-    showCount(ui->Label3, Reg.ReadInteger(QStringLiteral("Pos1Xod")));
-    showName(ui->Label5, ui->Label6, Reg.ReadString(QStringLiteral("Pos2Name")));
-    showCount(ui->Label6, Reg.ReadInteger(QStringLiteral("Pos2Xod")));
-    showName(ui->Label8, ui->Label9, Reg.ReadString(QStringLiteral("Pos3Name")));
-    showCount(ui->Label9, Reg.ReadInteger(QStringLiteral("Pos3Xod")));
+    ReadRecordTable(
+        Reg,
+        [&](int place, const QString &name) {
+            showName(rows[place - 1].first, rows[place - 1].second, name);
+        },
+        [&](int place, qint32 count) { showCount(rows[place - 1].second, count); });
     Reg.CloseKey();
 }

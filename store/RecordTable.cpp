@@ -14,6 +14,16 @@ QString RecordCountValue(int place)
     return QStringLiteral("Pos%1Xod").arg(place);
 }
 
+void ReadRecordTable(TRegistry &registry,
+                     const std::function<void(int place, const QString &name)> &nameRead,
+                     const std::function<void(int place, qint32 count)> &countRead)
+{
+    for (int place = 1; place <= 3; ++place) {
+        nameRead(place, registry.ReadString(RecordNameValue(place)));
+        countRead(place, registry.ReadInteger(RecordCountValue(place)));
+    }
+}
+
 int RecordPlace(const std::function<qint32(int place)> &countOf, qint32 count)
 {
     for (int place = 1; place <= 3; ++place)

@@ -5,6 +5,7 @@
 #include <functional>
 
 class RegistryChange;
+class TRegistry;
 
 // One place of the record table: a player's name and the move count it was reached in.
 struct Record {
@@ -19,6 +20,13 @@ using RecordTable = std::array<Record, 3>;
 // The values that hold place n (1 to 3) under the settings key.
 QString RecordNameValue(int place);
 QString RecordCountValue(int place);
+
+// Reads the table from the open settings key in the order of its values, best place first and
+// each name before its count, and hands each value on as soon as it is read. A value that
+// cannot be read ends the reading with its failure, the values before it handed on.
+void ReadRecordTable(TRegistry &registry,
+                     const std::function<void(int place, const QString &name)> &nameRead,
+                     const std::function<void(int place, qint32 count)> &countRead);
 
 // The place (1 to 3) a result of count moves takes: the first whose count it does not exceed, a
 // tie included, compared as signed numbers; 0 when it takes none. The counts are asked for place

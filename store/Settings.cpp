@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "PlatformError.h"
+#include "RecordTable.h"
 #include "Registry.h"
 
 #include <QFile>
@@ -31,35 +32,33 @@ QString ReadPath(TRegistry &registry, const QString &name)
 void SeedSettings(TRegistry &registry, const QString &startDir)
 {
     struct Value {
-        const char *Name;
+        QString Name;
         std::variant<QString, int> Default;
     };
     const Value values[] = {
-        {"InstDir", DefaultInstDir(startDir)},
-        {"SkinPath", DefaultSkinPath(startDir)},
-        {"Pos1Name", QStringLiteral("Ulmeno")},
-        {"Pos1Xod", 29},
-        {"Pos2Name", QString()},
-        {"Pos2Xod", 50},
-        {"Pos3Name", QString()},
-        {"Pos3Xod", 75},
+        {QStringLiteral("InstDir"), DefaultInstDir(startDir)},
+        {QStringLiteral("SkinPath"), DefaultSkinPath(startDir)},
+        {RecordNameValue(1), QStringLiteral("Ulmeno")},
+        {RecordCountValue(1), 29},
+        {RecordNameValue(2), QString()},
+        {RecordCountValue(2), 50},
+        {RecordNameValue(3), QString()},
+        {RecordCountValue(3), 75},
     };
     // Read first, so that a complete file takes no lock and is not written; then the key and
     // the values it lacks are made in one change, so that a large file is saved once.
     if (registry.OpenKey(SettingsKey, false) &&
-        std::all_of(std::begin(values), std::end(values), [&](const Value &value) {
-            return registry.ValueExists(QString::fromLatin1(value.Name));
-        }))
+        std::all_of(std::begin(values), std::end(values),
+                    [&](const Value &value) { return registry.ValueExists(value.Name); }))
         return;
     registry.OpenKeyAndChange(SettingsKey, [&](RegistryChange &change) {
         for (const Value &value : values) {
-            const QString name = QString::fromLatin1(value.Name);
-            if (change.ValueExists(name))
+            if (change.ValueExists(value.Name))
                 continue;
             if (const QString *text = std::get_if<QString>(&value.Default))
-                change.WriteString(name, *text);
+                change.WriteString(value.Name, *text);
             else
-                change.WriteInteger(name, std::get<int>(value.Default));
+                change.WriteInteger(value.Name, std::get<int>(value.Default));
         }
     });
 }

@@ -2,11 +2,9 @@
 
 #include "MainForm.h"
 
-void PlaceBlank(TForm1 &form, int e)
+void StartGameAt(TForm1 &form, const BoardModel &position)
 {
-    int tile = 1;
-    for (int c = 1; c <= 16; ++c)
-        form.Board[c] = c == e ? 16 : tile++;
-    form.EmptyCell = e;
-    form.ShowBoard();
+    form.ShowPosition(position);
+    form.GameActive = 1;
+    form.StartTime.start();
 }

@@ -1,27 +1,12 @@
 // The board model on its own, without a window: moves, clicks, the solved test and the shuffle.
 #include "BoardModel.h"
+#include "BoardPositions.h"
 
 #include <QTest>
 #include <map>
 #include <set>
 
 Q_DECLARE_METATYPE(Move)
-
-namespace
-{
-
-// A board in the solved order with the blank moved to cell e; the tiles after it move back one.
-BoardModel WithBlankAt(int e)
-{
-    BoardModel model;
-    int tile = 1;
-    for (int c = 1; c <= 16; ++c)
-        model.Board[c] = c == e ? 16 : tile++;
-    model.EmptyCell = e;
-    return model;
-}
-
-} // namespace
 
 class TestBoard : public QObject
 {
@@ -57,7 +42,7 @@ private slots:
         QFETCH(Move, move);
         QFETCH(int, blank);
         QFETCH(int, source);
-        BoardModel model = WithBlankAt(blank);
+        BoardModel model = BlankIn(blank);
         model.MoveCount = 7;
         QCOMPARE(model.SourceCell(move), source);
         if (source == 0)
@@ -82,10 +67,10 @@ private slots:
                                                {Move::Left, Move::Right},
                                                {Move::Right, Move::Left}};
         for (const auto &[there, back] : pairs) {
-            BoardModel model = WithBlankAt(6);
+            BoardModel model = BlankIn(6);
             model.Commit(there);
             model.Commit(back);
-            QCOMPARE(model.Board, WithBlankAt(6).Board);
+            QCOMPARE(model.Board, BlankIn(6).Board);
             QCOMPARE(model.EmptyCell, 6);
             QCOMPARE(model.MoveCount, 2);
         }
@@ -100,7 +85,7 @@ private slots:
         QVERIFY(!model.IsSolved());
         model.Commit(Move::Up);
         QVERIFY(model.IsSolved());
-        model = WithBlankAt(15);
+        model = BlankIn(15);
         QVERIFY(!model.IsSolved());
         model.Reset();
         QVERIFY(model.IsSolved());
@@ -125,7 +110,7 @@ private slots:
             for (const auto &entry : BoardModel::ClickEntries(clicked)) {
                 QVERIFY2(table.emplace(entry.BlankCell, entry.Call).second, "a cell listed twice");
                 // The move puts the blank into the clicked cell.
-                BoardModel model = WithBlankAt(entry.BlankCell);
+                BoardModel model = BlankIn(entry.BlankCell);
                 QCOMPARE(model.SourceCell(entry.Call), clicked);
             }
             QVERIFY2(table == expected, qPrintable(QString("cell %1").arg(clicked)));

@@ -38,7 +38,7 @@ int ShownTile(const TForm1 &form, int c)
 void VerifyViewMatchesBoard(const TForm1 &form)
 {
     for (int c = 1; c <= 16; ++c)
-        QCOMPARE(ShownTile(form, c), form.Board[c]);
+        QCOMPARE(ShownTile(form, c), form.Board()[c]);
 }
 
 QString StatusText(const TForm1 &form)
@@ -70,7 +70,7 @@ QString TileName(int n)
 void VerifyNamesMatchBoard(const TForm1 &form)
 {
     for (int c = 1; c <= 16; ++c)
-        QCOMPARE(CellName(form, c), TileName(form.Board[c]));
+        QCOMPARE(CellName(form, c), TileName(form.Board()[c]));
 }
 
 // Presses cell c as a screen reader does, through its accessible action.
@@ -108,24 +108,25 @@ private slots:
 
         Action(form, "N2")->trigger();
         VerifyNamesMatchBoard(form);
-        PlaceBlank(form, 6);
+        form.ShowPosition(BlankIn(6));
         // A press on a cell away from the blank does nothing; the press after it moves its tile.
         Press(form, 16);
         Press(form, 7);
-        QTRY_COMPARE(form.EmptyCell, 7);
-        QCOMPARE(form.MoveCount, 1);
+        QTRY_COMPARE(form.EmptyCell(), 7);
+        QCOMPARE(form.MoveCount(), 1);
         VerifyNamesMatchBoard(form);
         QTest::keyClick(form.windowHandle(), Qt::Key_Down);
-        QCOMPARE(form.EmptyCell, 3);
+        QCOMPARE(form.EmptyCell(), 3);
         VerifyNamesMatchBoard(form);
 
         // A failing press is reported as a failing click is, and moves nothing.
-        const QString tile = QStringLiteral("%1/skin/%2.bmp").arg(start.path()).arg(form.Board[4]);
+        const QString tile =
+            QStringLiteral("%1/skin/%2.bmp").arg(start.path()).arg(form.Board()[4]);
         QVERIFY(QFile::remove(tile));
         MessageBoxes boxes;
         Press(form, 4);
         QTRY_COMPARE(boxes.texts(), QStringList{"Cannot open file " + tile + "."});
-        QCOMPARE(form.EmptyCell, 3);
+        QCOMPARE(form.EmptyCell(), 3);
 
         QAccessibleInterface *win =
             QAccessible::queryAccessibleInterface(form.findChild<PictureControl *>("Image17"));
@@ -172,22 +173,21 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         TForm1 form;
-        PlaceBlank(form, blankBefore);
-        const auto board = form.Board;
-        form.MoveCount = 5;
+        form.ShowPosition(BlankIn(blankBefore, 5));
+        const auto board = form.Board();
 
         moves[move](form);
 
         if (blankAfter == 0) {
-            QCOMPARE(form.Board, board);
-            QCOMPARE(form.EmptyCell, blankBefore);
-            QCOMPARE(form.MoveCount, 5);
+            QCOMPARE(form.Board(), board);
+            QCOMPARE(form.EmptyCell(), blankBefore);
+            QCOMPARE(form.MoveCount(), 5);
         } else {
             auto expected = board;
             std::swap(expected[blankBefore], expected[blankAfter]);
-            QCOMPARE(form.Board, expected);
-            QCOMPARE(form.EmptyCell, blankAfter);
-            QCOMPARE(form.MoveCount, 6);
+            QCOMPARE(form.Board(), expected);
+            QCOMPARE(form.EmptyCell(), blankAfter);
+            QCOMPARE(form.MoveCount(), 6);
         }
         VerifyViewMatchesBoard(form);
     }
@@ -206,18 +206,17 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        PlaceBlank(form, 7);
-        const auto board = form.Board;
+        StartGameAt(form, BlankIn(7));
+        const auto board = form.Board();
         QVERIFY(QFile::remove(start.path() + "/skin/" + QString::number(missingTile) + ".bmp"));
         MessageBoxes boxes;
-        form.GameActive = 1;
         QTest::keyClick(form.windowHandle(), Qt::Key_Down);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Cannot open file %1/skin/%2.bmp.")
                                                 .arg(start.path())
                                                 .arg(missingTile)});
-        QCOMPARE(form.Board, board);
-        QCOMPARE(form.EmptyCell, 7);
-        QCOMPARE(form.MoveCount, 0);
+        QCOMPARE(form.Board(), board);
+        QCOMPARE(form.EmptyCell(), 7);
+        QCOMPARE(form.MoveCount(), 0);
         VerifyViewMatchesBoard(form);
     }
 
@@ -231,29 +230,29 @@ private slots:
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // Nothing moves outside a game.
+        form.ShowPosition(BlankIn(6));
+        QTest::mouseClick(form.Cell(7), Qt::LeftButton);
+        QCOMPARE(form.EmptyCell(), 6);
         for (int blank = 1; blank <= 16; ++blank) {
             for (int clicked = 1; clicked <= 16; ++clicked) {
-                PlaceBlank(form, blank);
-                form.GameActive = 1;
-                form.MoveCount = 0;
-                const int tile = form.Board[clicked];
+                StartGameAt(form, BlankIn(blank));
+                const int tile = form.Board()[clicked];
                 const int dr = (clicked - 1) / 4 - (blank - 1) / 4;
                 const int dc = (clicked - 1) % 4 - (blank - 1) % 4;
                 const bool borders = std::abs(dr) + std::abs(dc) == 1;
                 QTest::mouseClick(form.Cell(clicked), Qt::LeftButton);
-                QVERIFY2(form.EmptyCell == (borders ? clicked : blank),
+                QVERIFY2(form.EmptyCell() == (borders ? clicked : blank),
                          qPrintable(QStringLiteral("blank %1, click %2").arg(blank).arg(clicked)));
-                QCOMPARE(form.MoveCount, borders ? 1 : 0);
+                QCOMPARE(form.MoveCount(), borders ? 1 : 0);
                 if (borders)
-                    QCOMPARE(form.Board[blank], tile);
+                    QCOMPARE(form.Board()[blank], tile);
             }
         }
-        // Another button does not click, and nothing moves outside a game.
-        PlaceBlank(form, 6);
+        // Another button does not click.
+        StartGameAt(form, BlankIn(6));
         QTest::mouseClick(form.Cell(7), Qt::RightButton);
-        form.GameActive = 0;
-        QTest::mouseClick(form.Cell(7), Qt::LeftButton);
-        QCOMPARE(form.EmptyCell, 6);
+        QCOMPARE(form.EmptyCell(), 6);
     }
 
     void arrowKeys_data()
@@ -279,13 +278,13 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        PlaceBlank(form, 6);
+        form.ShowPosition(BlankIn(6));
         QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(form.EmptyCell, 6); // no game yet
-        form.GameActive = 1;
+        QCOMPARE(form.EmptyCell(), 6); // no game yet
+        StartGameAt(form, BlankIn(6));
         QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(form.EmptyCell, blankAfter);
-        QCOMPARE(form.MoveCount, blankAfter == 6 ? 0 : 1); // each press is seen once
+        QCOMPARE(form.EmptyCell(), blankAfter);
+        QCOMPARE(form.MoveCount(), blankAfter == 6 ? 0 : 1); // each press is seen once
         VerifyViewMatchesBoard(form);
     }
 
@@ -295,14 +294,13 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        PlaceBlank(form, 1);
-        form.GameActive = 1;
+        StartGameAt(form, BlankIn(1));
         for (int press = 0; press < 5; ++press) {
             QKeyEvent event(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), press > 0);
             QApplication::sendEvent(form.windowHandle(), &event);
         }
-        QCOMPARE(form.EmptyCell, 4);
-        QCOMPARE(form.MoveCount, 3);
+        QCOMPARE(form.EmptyCell(), 4);
+        QCOMPARE(form.MoveCount(), 3);
     }
 
     // The keys move tiles from the program's other windows too, and the control that has the
@@ -312,8 +310,7 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        PlaceBlank(form, 6);
-        form.GameActive = 1;
+        StartGameAt(form, BlankIn(6));
 
         QDialog dialog(&form);
         auto *edit = new QLineEdit("abc", &dialog);
@@ -325,14 +322,14 @@ private slots:
             dialog.accept();
         });
         QCOMPARE(Application::ExecModal(dialog), int(QDialog::Accepted));
-        QCOMPARE(form.EmptyCell, 7);
+        QCOMPARE(form.EmptyCell(), 7);
         QCOMPARE(edit->cursorPosition(), 2);
 
         QWidget other;
         other.show();
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QTest::keyClick(other.windowHandle(), Qt::Key_Up);
-        QCOMPARE(form.EmptyCell, 11);
+        QCOMPARE(form.EmptyCell(), 11);
     }
 
     // While a menu has the keys, arrows move through it and no tile moves.
@@ -341,14 +338,13 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        PlaceBlank(form, 6);
-        form.GameActive = 1;
+        StartGameAt(form, BlankIn(6));
         QMenu *menu = form.menuBar()->actions()[0]->menu();
         form.menuBar()->setActiveAction(form.menuBar()->actions()[0]);
         QTRY_VERIFY(menu->isVisible());
         QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
         QTest::keyClick(menu->windowHandle(), Qt::Key_Left);
-        QCOMPARE(form.EmptyCell, 6);
+        QCOMPARE(form.EmptyCell(), 6);
         menu->close();
     }
 
@@ -358,15 +354,14 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        PlaceBlank(form, 6);
-        form.GameActive = 1;
+        StartGameAt(form, BlankIn(6));
         ModalAnswers<QMessageBox> boxes([](QMessageBox *box) {
             QTest::keyClick(box->windowHandle(), Qt::Key_Left);
             box->accept();
         });
         Application::ShowFailure("Something failed");
         QCOMPARE(boxes.Count, 1);
-        QCOMPARE(form.EmptyCell, 6);
+        QCOMPARE(form.EmptyCell(), 6);
     }
 
     void newGame()
@@ -381,9 +376,9 @@ private slots:
                 form.EndOfGame();
             QTest::keyClick(form.windowHandle(), Qt::Key_F2);
             QCOMPARE(form.GameActive, 1);
-            QCOMPARE(form.MoveCount, 0);
-            QCOMPARE(form.Board[form.EmptyCell], 16);
-            auto sorted = form.Board;
+            QCOMPARE(form.MoveCount(), 0);
+            QCOMPARE(form.Board()[form.EmptyCell()], 16);
+            auto sorted = form.Board();
             std::sort(sorted.begin() + 1, sorted.end());
             for (int c = 1; c <= 16; ++c)
                 QCOMPARE(sorted[c], c);
@@ -392,15 +387,15 @@ private slots:
             int inversions = 0;
             for (int a = 1; a <= 16; ++a)
                 for (int b = a + 1; b <= 16; ++b)
-                    inversions += form.Board[a] > form.Board[b];
-            const int distance = 3 - (form.EmptyCell - 1) / 4 + 3 - (form.EmptyCell - 1) % 4;
+                    inversions += form.Board()[a] > form.Board()[b];
+            const int distance = 3 - (form.EmptyCell() - 1) / 4 + 3 - (form.EmptyCell() - 1) % 4;
             QCOMPARE(inversions % 2, distance % 2);
             VerifyViewMatchesBoard(form);
             QVERIFY(form.findChild<PictureControl *>("Image17")->isHidden());
             for (int c = 1; c <= 16; ++c)
                 QVERIFY(form.Cell(c)->isVisible());
             QVERIFY(Timer(form)->isActive());
-            boards << form.Board;
+            boards << form.Board();
         }
         std::sort(boards.begin(), boards.end());
         QVERIFY(std::unique(boards.begin(), boards.end()) - boards.begin() > 15);
@@ -414,15 +409,15 @@ private slots:
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         Action(form, "N2")->trigger();
-        const auto board = form.Board;
-        const qint32 count = form.MoveCount;
+        const auto board = form.Board();
+        const qint32 count = form.MoveCount();
         QVERIFY(QFile::remove(start.path() + "/skin/9.bmp"));
         MessageBoxes boxes;
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + start.path() + "/skin/9.bmp."});
         QCOMPARE(form.GameActive, 0);
-        QCOMPARE(form.Board, board);
-        QCOMPARE(form.MoveCount, count);
+        QCOMPARE(form.Board(), board);
+        QCOMPARE(form.MoveCount(), count);
         VerifyViewMatchesBoard(form);
         QVERIFY(Timer(form)->isActive()); // left as it was
     }
@@ -452,7 +447,7 @@ private slots:
         TForm1 &form = start.game();
         Action(form, "N2")->trigger();
         QCOMPARE(StatusText(form), QString());
-        PlaceBlank(form, 6);
+        form.ShowPosition(BlankIn(6));
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
         QTest::keyClick(form.windowHandle(), Qt::Key_Right);
         QTRY_COMPARE_WITH_TIMEOUT(StatusText(form),
@@ -471,16 +466,16 @@ private slots:
         Action(form, "N2")->trigger();
         Timer(form)->stop(); // solved before any tick
         QTRY_VERIFY_WITH_TIMEOUT(form.StartTime.elapsed() >= 1000, 30'000);
-        PlaceBlank(form, 15);
+        form.ShowPosition(BlankIn(15));
         QTest::keyClick(form.windowHandle(), Qt::Key_Right); // a move that leaves it unsolved
-        QCOMPARE(form.EmptyCell, 14);
+        QCOMPARE(form.EmptyCell(), 14);
         QVERIFY(form.Cell(1)->isVisible());
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
         const qint64 before = form.StartTime.elapsed();
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
         const qint64 after = form.StartTime.elapsed();
 
-        QCOMPARE(form.EmptyCell, 16);
+        QCOMPARE(form.EmptyCell(), 16);
         for (int c = 1; c <= 16; ++c)
             QVERIFY(form.Cell(c)->isHidden());
         QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
@@ -495,8 +490,8 @@ private slots:
         QTest::keyClick(form.windowHandle(), Qt::Key_Right);
         QTest::mouseClick(form.findChild<PictureControl *>("Image17"), Qt::LeftButton, {},
                           QPoint(245, 245));
-        QCOMPARE(form.EmptyCell, 16);
-        QCOMPARE(form.MoveCount, 3);
+        QCOMPARE(form.EmptyCell(), 16);
+        QCOMPARE(form.MoveCount(), 3);
     }
 
     // A shuffle that ends solved is no win: only a player's move can end a game.
@@ -505,9 +500,9 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         TForm1 form;
-        PlaceBlank(form, 15);
+        form.ShowPosition(BlankIn(15));
         form.MoveLeft();
-        QCOMPARE(form.EmptyCell, 16);
+        QCOMPARE(form.EmptyCell(), 16);
         QVERIFY(form.Cell(1)->isVisibleTo(&form));
         QVERIFY(form.findChild<PictureControl *>("Image17")->isHidden());
     }

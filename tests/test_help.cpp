@@ -1,4 +1,5 @@
 // The rules and About windows: their layout, how they open and close, and play behind them.
+#include "BoardPositions.h"
 #include "InfoWindow.h"
 #include "MainForm.h"
 #include "ModalAnswers.h"
@@ -29,17 +30,6 @@ void OpenBy(TForm1 &form, const QString &command)
         QTest::keyClick(form.windowHandle(), Qt::Key_F1);
     else
         form.findChild<QAction *>(command)->trigger();
-}
-
-// Puts the board into the solved order with the blank in cell 6 and opens a game on it.
-void StartGameWithBlankIn6(TForm1 &form)
-{
-    int tile = 1;
-    for (int c = 1; c <= 16; ++c)
-        form.Board[c] = c == 6 ? 16 : tile++;
-    form.EmptyCell = 6;
-    form.ShowBoard();
-    form.GameActive = 1;
 }
 
 struct LabelState {
@@ -267,19 +257,19 @@ private slots:
         TForm1 form;
         form.show();
         Activate(form);
-        StartGameWithBlankIn6(form);
+        StartGameAt(form, BlankIn(6));
         WhileOpen([&] { OpenBy(form, command); },
                   [&](QDialog &dialog) {
                       QTest::keyClick(dialog.windowHandle(), Qt::Key_Left);
-                      QCOMPARE(form.EmptyCell, 7);
+                      QCOMPARE(form.EmptyCell(), 7);
                       QTest::keyClick(dialog.windowHandle(), Qt::Key_Up);
-                      QCOMPARE(form.EmptyCell, 11);
-                      QCOMPARE(form.MoveCount, 2);
+                      QCOMPARE(form.EmptyCell(), 11);
+                      QCOMPARE(form.MoveCount(), 2);
                       QCOMPARE(form.Cell(6)->picture().pixelColor(0, 0), TileColour(6));
                       QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), TileColour(10));
                       QVERIFY(dialog.isVisible());
                   });
-        QCOMPARE(form.EmptyCell, 11);
+        QCOMPARE(form.EmptyCell(), 11);
     }
 
     // A move behind the window that fails closes the window, and the failure is shown after it.
@@ -290,7 +280,7 @@ private slots:
         TForm1 form;
         form.show();
         Activate(form);
-        StartGameWithBlankIn6(form);
+        StartGameAt(form, BlankIn(6));
         QVERIFY(QFile::remove(start.path() + "/skin/16.bmp"));
         MessageBoxes boxes;
         bool closed = false;
@@ -302,7 +292,7 @@ private slots:
                   });
         QVERIFY(closed);
         QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + start.path() + "/skin/16.bmp."});
-        QCOMPARE(form.EmptyCell, 6);
+        QCOMPARE(form.EmptyCell(), 6);
     }
 };
 

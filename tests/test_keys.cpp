@@ -51,8 +51,7 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        PlaceBlank(form, 6);
-        form.GameActive = 1;
+        StartGameAt(form, BlankIn(6));
         QMenu *game = MenuBar(form)->actions()[0]->menu();
 
         for (const QString &step : use.split(' ')) {
@@ -67,12 +66,12 @@ private slots:
             }
             // While the menu is open or the bar navigates, the arrows are the menu's.
             if (step != use.split(' ').last()) {
-                const int moves = form.MoveCount;
-                const int blank = form.EmptyCell;
+                const int moves = form.MoveCount();
+                const int blank = form.EmptyCell();
                 QTest::keyClick(form.windowHandle(), Qt::Key_Left);
                 QTest::keyClick(form.windowHandle(), Qt::Key_Right);
-                QCOMPARE(form.MoveCount, moves);
-                QCOMPARE(form.EmptyCell, blank);
+                QCOMPARE(form.MoveCount(), moves);
+                QCOMPARE(form.EmptyCell(), blank);
             }
         }
         QTRY_VERIFY(!game->isVisible());
@@ -80,21 +79,21 @@ private slots:
         QVERIFY(MenuBar(form)->activeAction() == nullptr);
         QVERIFY(!qobject_cast<QMenuBar *>(QApplication::focusWidget()));
         if (use.endsWith("Return")) { // a new game was started
-            QCOMPARE(form.MoveCount, 0);
+            QCOMPARE(form.MoveCount(), 0);
             QCOMPARE(form.GameActive, 1);
         }
 
-        PlaceBlank(form, 6);
-        const int moves = form.MoveCount;
+        form.ShowPosition(BlankIn(6));
+        const int moves = form.MoveCount();
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
-        QCOMPARE(form.EmptyCell, 7);
-        QCOMPARE(form.MoveCount, moves + 1);
+        QCOMPARE(form.EmptyCell(), 7);
+        QCOMPARE(form.MoveCount(), moves + 1);
         // A pointer resting on the menu bar, which lights a title up, changes nothing.
         for (int m : {1, 2})
             QTest::mouseMove(form.windowHandle(), MenuBar(form)->mapTo(&form, MenuTitle(form, m)));
         QVERIFY(MenuBar(form)->activeAction());
         QTest::keyClick(form.windowHandle(), Qt::Key_Up);
-        QCOMPARE(form.EmptyCell, 11);
+        QCOMPARE(form.EmptyCell(), 11);
     }
 
     // A move that fails reports once, however its message box is closed: the key press that
@@ -113,10 +112,9 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        PlaceBlank(form, 8);
-        form.GameActive = 1;
-        const auto board = form.Board;
-        const QString tileFile = form.TileFile(form.Board[12]); // the tile below the blank
+        StartGameAt(form, BlankIn(8));
+        const auto board = form.Board();
+        const QString tileFile = form.TileFile(form.Board()[12]); // the tile below the blank
         QVERIFY(QFile::remove(tileFile));
         QStringList texts;
         ModalAnswers<QMessageBox> boxes([&](QMessageBox *box) {
@@ -131,14 +129,14 @@ private slots:
         QTest::keyClick(form.windowHandle(), Qt::Key_Up);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(texts, QStringList{"Cannot open file " + tileFile + "."});
-        QCOMPARE(form.Board, board);
-        QCOMPARE(form.EmptyCell, 8);
-        QCOMPARE(form.MoveCount, 0);
+        QCOMPARE(form.Board(), board);
+        QCOMPARE(form.EmptyCell(), 8);
+        QCOMPARE(form.MoveCount(), 0);
 
         // The next press is a press of its own again.
         QVERIFY(QFile::copy(form.TileFile(1), tileFile));
         QTest::keyClick(form.windowHandle(), Qt::Key_Up);
-        QCOMPARE(form.EmptyCell, 12);
+        QCOMPARE(form.EmptyCell(), 12);
         QCOMPARE(boxes.Count, 1);
     }
 };

@@ -36,10 +36,10 @@ private:
     static void VerifySolvedBoard(const TForm1 &form)
     {
         for (int c = 1; c <= 16; ++c) {
-            QCOMPARE(form.Board[c], c);
+            QCOMPARE(form.Board()[c], c);
             QCOMPARE(form.Cell(c)->picture().pixelColor(0, 0), TileColour(c));
         }
-        QCOMPARE(form.EmptyCell, 16);
+        QCOMPARE(form.EmptyCell(), 16);
         QCOMPARE(form.GameActive, 0);
     }
 
@@ -224,7 +224,7 @@ private slots:
             QCOMPARE(boxes.Boxes[0].Icon, QMessageBox::Critical);
             for (int c = 1; c <= 16; ++c)
                 QCOMPARE(form.Cell(c)->picture().isNull(), c > cellsLoaded);
-            QCOMPARE(form.EmptyCell, 16);
+            QCOMPARE(form.EmptyCell(), 16);
             QCOMPARE(form.GameActive, 0);
             // Neither a value of the wrong type nor a damaged hive is ever replaced.
             if (!hive.isEmpty())
@@ -299,7 +299,7 @@ private slots:
         QCOMPARE(form.GameActive, 1);
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        PlaceBlank(form, 15);
+        form.ShowPosition(BlankIn(15));
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
         QCOMPARE(form.GameActive, 0); // solved
         QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());

@@ -1,5 +1,6 @@
-// The record table without any window: which place a result takes, the table shifted, and the
-// update as one change of the settings, also against another writer and a writer killed midway.
+// The record table without any window: its reading, which place a result takes, the table
+// shifted, and the update as one change of the settings, also against another writer and a
+// writer killed midway.
 #include "FileSizeLimit.h"
 #include "HiveFile.h"
 #include "HiveFiles.h"
@@ -134,6 +135,58 @@ private slots:
         QCOMPARE(asked, (place == 0 ? QList<int>{1, 2, 3} : QList<int>{1, 2, 3}.first(place)));
     }
 
+    // The table is read value by value, best place first and each name before its count, and
+    // each value is handed on as it is read: a damaged value ends the reading there, with the
+    // values before it handed on.
+    void readRecordTable_data()
+    {
+        QTest::addColumn<int>("place");  // of the damaged value; 0: none damaged
+        QTest::addColumn<bool>("count"); // the damaged value is the count, not the name
+        QTest::addColumn<QStringList>("read");
+        QTest::addColumn<QString>("failure");
+        const QStringList all{"1 A", "1 10", "2 B", "2 20", "3 C", "3 30"};
+        QTest::newRow("none damaged") << 0 << false << all << QString();
+        QTest::newRow("first name")
+            << 1 << false << all.first(0) << "Invalid data type for 'Pos1Name'";
+        QTest::newRow("first count")
+            << 1 << true << all.first(1) << "Invalid data type for 'Pos1Xod'";
+        QTest::newRow("second name")
+            << 2 << false << all.first(2) << "Invalid data type for 'Pos2Name'";
+        QTest::newRow("second count")
+            << 2 << true << all.first(3) << "Invalid data type for 'Pos2Xod'";
+        QTest::newRow("third name")
+            << 3 << false << all.first(4) << "Invalid data type for 'Pos3Name'";
+        QTest::newRow("third count")
+            << 3 << true << all.first(5) << "Invalid data type for 'Pos3Xod'";
+    }
+    void readRecordTable()
+    {
+        QFETCH(int, place);
+        QFETCH(bool, count);
+        QFETCH(QStringList, read);
+        QFETCH(QString, failure);
+        storeTable({{{"A", 10}, {"B", 20}, {"C", 30}}});
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(SettingsKey, false));
+        if (place != 0 && count)
+            registry.WriteString(RecordCountValue(place), "x");
+        if (place != 0 && !count)
+            registry.WriteInteger(RecordNameValue(place), 0);
+        QStringList handedOn;
+        QCOMPARE(FailureOf([&] {
+                     ReadRecordTable(
+                         registry,
+                         [&](int n, const QString &name) {
+                             handedOn << QString::number(n) + " " + name;
+                         },
+                         [&](int n, qint32 value) {
+                             handedOn << QString::number(n) + " " + QString::number(value);
+                         });
+                 }),
+                 failure);
+        QCOMPARE(handedOn, read);
+    }
+
     void withRecord_data()
     {
         QTest::addColumn<int>("place");
@@ -237,9 +290,9 @@ private slots:
             TRegistry registry;
             QVERIFY(registry.OpenKey(SettingsKey, false));
             if (fault == "type")
-                registry.WriteString("Pos2Xod", "20");
+                registry.WriteString(RecordCountValue(2), "20");
             if (fault == "name")
-                registry.WriteInteger("Pos2Name", 0);
+                registry.WriteInteger(RecordNameValue(2), 0);
         }
         const QByteArray before = ReadHive();
         const QString folder = QFileInfo(TRegistry::HivePath()).path();

@@ -7,6 +7,7 @@
 #include "HiveFiles.h"
 #include "MainForm.h"
 #include "ModalAnswers.h"
+#include "RecordTable.h"
 #include "Registry.h"
 #include "Settings.h"
 #include "StartFolder.h"
@@ -33,8 +34,7 @@ Table StoredTable()
     Reg.OpenKey(SettingsKey, false);
     Table table;
     for (int n = 1; n <= 3; ++n)
-        table.append({Reg.ReadString(QStringLiteral("Pos%1Name").arg(n)),
-                      Reg.ReadInteger(QStringLiteral("Pos%1Xod").arg(n))});
+        table.append({Reg.ReadString(RecordNameValue(n)), Reg.ReadInteger(RecordCountValue(n))});
     return table;
 }
 
@@ -43,23 +43,17 @@ void StoreTable(const Table &table)
     TRegistry Reg;
     Reg.OpenKey(SettingsKey, true);
     for (int n = 1; n <= 3; ++n) {
-        Reg.WriteString(QStringLiteral("Pos%1Name").arg(n), table[n - 1].Name);
-        Reg.WriteInteger(QStringLiteral("Pos%1Xod").arg(n), table[n - 1].Count);
+        Reg.WriteString(RecordNameValue(n), table[n - 1].Name);
+        Reg.WriteInteger(RecordCountValue(n), table[n - 1].Count);
     }
 }
 
 // Solves a game with its last move, a real key press, after count - 1 moves.
 void SolveIn(TForm1 &form, int count)
 {
-    for (int c = 1; c <= 16; ++c)
-        form.Board[c] = c;
-    std::swap(form.Board[15], form.Board[16]);
-    form.EmptyCell = 15;
-    form.ShowBoard();
-    form.GameActive = 1;
-    form.MoveCount = count - 1;
+    StartGameAt(form, BlankIn(15, count - 1));
     QTest::keyClick(form.windowHandle(), Qt::Key_Left);
-    QCOMPARE(form.MoveCount, count);
+    QCOMPARE(form.MoveCount(), count);
 }
 
 // Enters the name (as pasted, since the test keyboard types ASCII only) and confirms it with
@@ -253,7 +247,7 @@ private slots:
         {
             TRegistry Reg;
             Reg.OpenKey(SettingsKey, false);
-            Reg.WriteString("Pos2Xod", "50");
+            Reg.WriteString(RecordCountValue(2), "50");
         }
         MessageBoxes boxes;
         QStringList rows;
@@ -352,9 +346,7 @@ private slots:
             });
             // The first copy's modal window blocks input to every other window of this process,
             // so the second copy's solving move is made directly.
-            PlaceBlank(second, 15);
-            second.GameActive = 1;
-            second.MoveCount = secondMoves - 1;
+            StartGameAt(second, BlankIn(15, secondMoves - 1));
             second.MoveLeft();
             QCOMPARE(second.GameActive, 0);
             Type("Ann")(firstWindow);
@@ -372,10 +364,10 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        form.Board = {0, 1, 2, 3, 4, 5, 16, 7, 8, 9, 10, 11, 12, 13, 14, 15, 6};
-        form.EmptyCell = 6;
-        form.ShowBoard();
-        form.GameActive = 1;
+        BoardModel position; // tile 7 beside the blank, tile 6 in the last cell
+        position.Board = {0, 1, 2, 3, 4, 5, 16, 7, 8, 9, 10, 11, 12, 13, 14, 15, 6};
+        position.EmptyCell = 6;
+        StartGameAt(form, position);
         QVERIFY(QFile::remove(start.path() + "/skin/7.bmp"));
         MessageBoxes boxes;
         ModalAnswers<TForm5> table(
@@ -384,7 +376,7 @@ private slots:
         QCOMPARE(table.Count, 1);
         QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + start.path() + "/skin/7.bmp."});
         QVERIFY(!boxes.Boxes[0].OtherWindows.contains("Таблица рекордов"));
-        QCOMPARE(form.EmptyCell, 6);
+        QCOMPARE(form.EmptyCell(), 6);
     }
 };
 

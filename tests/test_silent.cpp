@@ -1,6 +1,7 @@
 // A machine without sound: CTest runs this once with an audio driver that does not exist and once
 // with one whose device cannot be opened. The sound files are still opened and checked; the game
 // plays silently and says nothing about the missing sound.
+#include "BoardPositions.h"
 #include "HiveFiles.h"
 #include "MainForm.h"
 #include "ModalAnswers.h"
@@ -28,11 +29,7 @@ private slots:
         QCOMPARE(form.GameActive, 1);
 
         // Solve from one move away: the move sound and the fanfare "play".
-        int tile = 1;
-        for (int c = 1; c <= 16; ++c)
-            form.Board[c] = c == 15 ? 16 : tile++;
-        form.EmptyCell = 15;
-        form.ShowBoard();
+        form.ShowPosition(BlankIn(15));
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
         QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
         QCOMPARE(boxes.texts(), QStringList());

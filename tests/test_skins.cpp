@@ -68,7 +68,7 @@ int ShownTile(const TForm1 &form, int c, const std::function<QColor(int)> &colou
 void VerifyBoardShown(const TForm1 &form, const std::function<QColor(int)> &colour)
 {
     for (int c = 1; c <= 16; ++c)
-        QCOMPARE(ShownTile(form, c, colour), form.Board[c]);
+        QCOMPARE(ShownTile(form, c, colour), form.Board()[c]);
 }
 
 // The stored skin path, as a line of the hive.
@@ -689,7 +689,7 @@ private slots:
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
-        const auto board = form.Board;
+        const auto board = form.Board();
         const QByteArray hive = ReadHive();
         MessageBoxes boxes;
         bool open = false;
@@ -703,7 +703,7 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{message});
         QCOMPARE(ReadHive(), hive);
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
-        QCOMPARE(form.Board, board);
+        QCOMPARE(form.Board(), board);
         VerifyBoardShown(form, TileColour);
 
         // The next start keeps the skin as well.
@@ -740,10 +740,10 @@ private slots:
         TForm1 &form = start.game();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         QTest::keyClick(form.windowHandle(),
-                        form.EmptyCell % 4 == 0 ? Qt::Key_Right : Qt::Key_Left);
-        const auto board = form.Board;
-        const int blank = form.EmptyCell;
-        const qint32 moves = form.MoveCount;
+                        form.EmptyCell() % 4 == 0 ? Qt::Key_Right : Qt::Key_Left);
+        const auto board = form.Board();
+        const int blank = form.EmptyCell();
+        const qint32 moves = form.MoveCount();
         QCOMPARE(moves, 1);
         const qint64 started = form.StartTime.msecsSinceReference();
 
@@ -753,9 +753,9 @@ private slots:
             QVERIFY(!window.isVisible());
         });
         VerifyBoardShown(form, OtherColour);
-        QCOMPARE(form.Board, board);
-        QCOMPARE(form.EmptyCell, blank);
-        QCOMPARE(form.MoveCount, moves);
+        QCOMPARE(form.Board(), board);
+        QCOMPARE(form.EmptyCell(), blank);
+        QCOMPARE(form.MoveCount(), moves);
         QCOMPARE(form.GameActive, 1);
         QCOMPARE(form.StartTime.msecsSinceReference(), started);
         QVERIFY(form.findChild<QTimer *>("Timer1")->isActive());
@@ -859,7 +859,7 @@ private slots:
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
-        const int blank = form.EmptyCell;
+        const int blank = form.EmptyCell();
         const Qt::Key key = blank % 4 == 0 ? Qt::Key_Right : Qt::Key_Left;
         WithSkinFolderWindow(form, [&](TForm4 &window) {
             QLineEdit *edit = Edit1(window);
@@ -867,8 +867,8 @@ private slots:
             QTest::keyClick(window.windowHandle(), key);
             QCOMPARE(edit->cursorPosition(), edit->text().size() - (key == Qt::Key_Left));
         });
-        QCOMPARE(form.EmptyCell, blank + (key == Qt::Key_Left ? 1 : -1));
-        QCOMPARE(form.MoveCount, 1);
+        QCOMPARE(form.EmptyCell(), blank + (key == Qt::Key_Left ? 1 : -1));
+        QCOMPARE(form.MoveCount(), 1);
     }
 
     void creationWindowLayout()

@@ -163,11 +163,10 @@ private slots:
         TForm1 &form = start.game();
         QCOMPARE(Starts(heard.After(0.3), shh), 0);
 
-        PlaceBlank(form, 6);
-        form.GameActive = 1;
+        StartGameAt(form, BlankIn(6));
         for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up})
             Press(form, key);
-        QCOMPARE(form.MoveCount, 5);
+        QCOMPARE(form.MoveCount(), 5);
         QByteArray played = heard.After(0.8);
         QCOMPARE(Starts(played, shh), 1);
         QCOMPARE(Wholes(played, shh), 1);
@@ -207,7 +206,7 @@ private slots:
         TForm1 &form = start.game();
         Press(form, Qt::Key_F2);
         Heard().After(0.7); // the shuffle's sound ends
-        PlaceBlank(form, 15);
+        form.ShowPosition(BlankIn(15));
         Heard heard;
         Press(form, Qt::Key_Left); // starts the move sound and solves
         QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
@@ -216,7 +215,7 @@ private slots:
         QCOMPARE(Wholes(played, truba), 1);
 
         Press(form, Qt::Key_F2);
-        PlaceBlank(form, 15);
+        form.ShowPosition(BlankIn(15));
         Heard again;
         Press(form, Qt::Key_Left);
         // The fanfare plays for a moment.
@@ -333,7 +332,7 @@ private slots:
         TForm1 &form = start.game();
         Press(form, Qt::Key_F2);
         Heard().After(0.7);
-        PlaceBlank(form, 15);
+        form.ShowPosition(BlankIn(15));
         Heard heard;
         QByteArray playedBeforeTheName;
         ModalAnswers<TForm6> names([&](TForm6 *window) {
@@ -366,7 +365,7 @@ private slots:
             Heard().After(0.5); // the shuffle's sound ends
 
             Heard heard;
-            PlaceBlank(form, 6);
+            form.ShowPosition(BlankIn(6));
             Press(form, Qt::Key_Left);
             Press(form, Qt::Key_F3);
             QCOMPARE(form.SoundOff, 1);
@@ -375,7 +374,7 @@ private slots:
             heard.After(0.6);
             Press(form, Qt::Key_Left);
             Press(form, Qt::Key_F2);
-            PlaceBlank(form, 15);
+            form.ShowPosition(BlankIn(15));
             Press(form, Qt::Key_Left); // the fanfare is loaded but not played
             QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
             QByteArray played = heard.After(0.6);
@@ -429,7 +428,7 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{message});
         for (int c = 1; c <= 16; ++c)
             QVERIFY(form.Cell(c)->picture().isNull());
-        QCOMPARE(form.EmptyCell, 16);
+        QCOMPARE(form.EmptyCell(), 16);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F2}) {
@@ -440,7 +439,7 @@ private slots:
         QCOMPARE(form.SoundOff, 1);
         QCOMPARE(boxes.texts(), QStringList({message, message, message}));
         QCOMPARE(form.GameActive, 0);
-        QCOMPARE(form.EmptyCell, 16);
+        QCOMPARE(form.EmptyCell(), 16);
         QVERIFY(!form.findChild<QTimer *>("Timer1")->isActive());
         // A failed load leaves nothing open.
         QCOMPARE(PlayFailure(form.MediaPlayer1), QStringLiteral("No MCI device open"));
@@ -467,8 +466,7 @@ private slots:
             Press(form, Qt::Key_F3);
         Press(form, Qt::Key_F2);
         Heard().After(0.6); // the shuffle's sound ends
-        PlaceBlank(form, 15);
-        form.MoveCount = 4;
+        form.ShowPosition(BlankIn(15, 4));
         Heard heard;
         MessageBoxes boxes;
         Press(form, Qt::Key_Left);
