@@ -4,6 +4,8 @@
 #include "CreateSkin.h"
 #include "F5.h"
 #include "FEnterName6.h"
+#include "FailureReport.h"
+#include "ModalWindows.h"
 #include "NewSkinFM.h"
 #include "PictureControl.h"
 #include "PictureFile.h"
@@ -52,8 +54,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     Timer1.setInterval(1000);
     Timer1.setTimerType(Qt::PreciseTimer); // a coarse timer may tick early and show a second twice
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(static_cast<Application *>(QCoreApplication::instance()), &Application::KeyDown, this,
-            &TForm1::ApplicationEvents1Message);
+    connect(&Application::Keys(), &KeyHook::KeyDown, this, &TForm1::ApplicationEvents1Message);
     for (int c = 1; c <= 16; ++c)
         connect(Cell(c), &PictureControl::clicked, this, [this, c] { ImageClick(c); });
 
@@ -62,15 +63,15 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     // Centred on the screen, but never with its menu bar off it.
-    Application::PlaceOnScreen(
-        *this, rect().translated(screen()->availableGeometry().center() - rect().center()));
+    PlaceOnScreen(*this,
+                  rect().translated(screen()->availableGeometry().center() - rect().center()));
 
     // As the toolkit does for a window's creation handler, a failure is reported and the window
     // is still created and shown.
     try {
         FormCreate();
     } catch (...) {
-        Application::ReportFailure(std::current_exception());
+        ReportFailure(std::current_exception());
     }
 }
 
@@ -100,7 +101,7 @@ void TForm1::StartProgramm()
         // Settings that cannot be read or saved, for whatever reason (out of memory too), are
         // reported once, and this run goes on with the folders of a fresh start, stored
         // nowhere, so that the game can still be played.
-        Application::ReportFailure(std::current_exception());
+        ReportFailure(std::current_exception());
         SoundDir = DefaultInstDir(StartDir) + "sound/";
         SkinPath = DefaultSkinPath(StartDir);
     }
@@ -124,7 +125,7 @@ void TForm1::N7Click()
         ShowBoard();
     });
     Form4.Label2()->hide();
-    Application::ExecModal(Form4);
+    ExecModal(Form4);
 }
 
 void TForm1::N12Click()
@@ -135,13 +136,13 @@ void TForm1::N12Click()
 void TForm1::N5Click()
 {
     TForm2 Form2(this);
-    Application::ExecModal(Form2);
+    ExecModal(Form2);
 }
 
 void TForm1::N6Click()
 {
     TForm3 Form3(this);
-    Application::ExecModal(Form3);
+    ExecModal(Form3);
 }
 
 void TForm1::N11Click()
@@ -323,7 +324,7 @@ void TForm1::AddName()
     LoadSound(QStringLiteral("finish.wav"));
     PlaySound();
     TForm6 Form6(this, PlayerName);
-    Application::ExecModal(Form6);
+    ExecModal(Form6);
 
     // Another copy of the game may have changed the table while the name was asked: the entry
     // is placed in the table as it is now, in one change, or not at all.
@@ -334,7 +335,7 @@ void TForm1::AddName()
 void TForm1::N10Click()
 {
     TForm5 Form5(this);
-    Application::ExecModal(Form5);
+    ExecModal(Form5);
 }
 
 void TForm1::LoadSound(const QString &name)

@@ -1,6 +1,6 @@
 #include "CreateSkin.h"
 
-#include "Application.h"
+#include "ModalWindows.h"
 #include "PictureControl.h"
 #include "PictureFile.h"
 #include "PlatformError.h"
@@ -137,7 +137,7 @@ void TCreatSkin::BtnLoadPictureClick()
 {
     // A cancelled dialog keeps the name it had, so the picture shown is loaded again.
     QString chosen = FileName;
-    if (Application::ExecModal(*OpenPictureDialog1) == QDialog::Accepted)
+    if (ExecModal(*OpenPictureDialog1) == QDialog::Accepted)
         chosen = ChosenFile(*OpenPictureDialog1);
     if (chosen.isEmpty()) {
         close();

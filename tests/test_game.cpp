@@ -1,7 +1,9 @@
 // Playing: the four moves, new game, keys and clicks, the clock and the end of a game.
 #include "TestSupport.h"
 
+#include "FailureReport.h"
 #include "MainForm.h"
+#include "ModalWindows.h"
 #include "PictureControl.h"
 
 #include <QAccessible>
@@ -320,7 +322,7 @@ private slots:
             QTest::keyClick(dialog.windowHandle(), Qt::Key_Left);
             dialog.accept();
         });
-        QCOMPARE(Application::ExecModal(dialog), int(QDialog::Accepted));
+        QCOMPARE(ExecModal(dialog), int(QDialog::Accepted));
         QCOMPARE(form.EmptyCell, 7);
         QCOMPARE(edit->cursorPosition(), 2);
 
@@ -360,7 +362,7 @@ private slots:
             QTest::keyClick(box->windowHandle(), Qt::Key_Left);
             box->accept();
         });
-        Application::ShowFailure("Something failed");
+        ShowFailure("Something failed");
         QCOMPARE(boxes.Count, 1);
         QCOMPARE(form.EmptyCell, 6);
     }

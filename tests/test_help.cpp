@@ -3,6 +3,7 @@
 
 #include "InfoWindow.h"
 #include "MainForm.h"
+#include "ModalWindows.h"
 #include "PictureControl.h"
 
 #include <QAction>
@@ -258,7 +259,7 @@ private slots:
                 OpenBy(form, command);
             } else {
                 QDialog other(&form);
-                Application::ExecModal(other);
+                ExecModal(other);
             }
         };
         bool inside = false;

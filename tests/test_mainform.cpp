@@ -1,6 +1,7 @@
 // The main window at start-up: layout, menu, settings seeding and start-up failures.
 #include "TestSupport.h"
 
+#include "FailureReport.h"
 #include "MainForm.h"
 #include "PictureControl.h"
 
@@ -415,7 +416,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         MessageBoxes boxes;
-        Application::ShowFailure(text);
+        ShowFailure(text);
         QCOMPARE(boxes.texts(), QStringList{shown});
     }
 
@@ -447,7 +448,7 @@ private slots:
             QCOMPARE(box->detailedText(), text + ".");
             checked = true;
         });
-        Application::ShowFailure(text);
+        ShowFailure(text);
         QVERIFY(checked);
     }
 };
