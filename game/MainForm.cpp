@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <chrono>
+#include <functional>
 #include <random>
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>())
@@ -53,10 +54,19 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
     Timer1.setTimerType(Qt::PreciseTimer); // a coarse timer may tick early and show a second twice
-    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(&Application::Keys(), &KeyHook::KeyDown, this, &TForm1::ApplicationEvents1Message);
+    const std::pair<QAction *, void (TForm1::*)()> commands[] = {
+        {ui->N2, &TForm1::N2Click},   {ui->N3, &TForm1::N3Click},   {ui->N5, &TForm1::N5Click},
+        {ui->N6, &TForm1::N6Click},   {ui->N7, &TForm1::N7Click},   {ui->N9, &TForm1::N9Click},
+        {ui->N10, &TForm1::N10Click}, {ui->N11, &TForm1::N11Click}, {ui->N12, &TForm1::N12Click},
+    };
+    for (const auto &[action, command] : commands)
+        connect(action, &QAction::triggered, this, Guarded(std::bind_front(command, this)));
+    connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
+    // A failed move belongs to no window: it stops the modal window that is open, if any.
+    const auto keyDown = [this](int key) { ApplicationEvents1Message(key); };
+    connect(&Application::Keys(), &KeyHook::KeyDown, this, Guarded(keyDown, RaiseFromModalWindow));
     for (int c = 1; c <= 16; ++c)
-        connect(Cell(c), &PictureControl::clicked, this, [this, c] { ImageClick(c); });
+        connect(Cell(c), &PictureControl::clicked, this, Guarded([this, c] { ImageClick(c); }));
 
     // A fixed client area of 281 x 302 below the menu bar: the grid, then the status bar.
     ui->CentralWidget->setFixedSize(281, 280);
@@ -68,11 +78,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 
     // As the toolkit does for a window's creation handler, a failure is reported and the window
     // is still created and shown.
-    try {
-        FormCreate();
-    } catch (...) {
-        ReportFailure(std::current_exception());
-    }
+    Guarded([this] { FormCreate(); })();
 }
 
 TForm1::~TForm1() = default;
@@ -120,10 +126,11 @@ void TForm1::N3Click()
 void TForm1::N7Click()
 {
     TForm4 Form4(this);
-    connect(&Form4, &TForm4::SkinChosen, this, [this](const QString &skinPath) {
+    const auto showSkin = [this](const QString &skinPath) {
         SkinPath = skinPath;
         ShowBoard();
-    });
+    };
+    connect(&Form4, &TForm4::SkinChosen, this, Guarded(showSkin));
     Form4.Label2()->hide();
     ExecModal(Form4);
 }

@@ -62,7 +62,7 @@ public:
     QString StatusLine() const;
     static QString TimeText(qint64 milliseconds);
 
-public slots:
+    // The menu commands.
     void N2Click();
     void N3Click();
     void N5Click();
@@ -72,6 +72,7 @@ public slots:
     void N10Click();
     void N11Click();
     void N12Click();
+
     void Timer1Timer();
     void ApplicationEvents1Message(int key);
 

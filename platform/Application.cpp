@@ -1,7 +1,6 @@
 #include "Application.h"
 
 #include "FailureReport.h"
-#include "ModalWindows.h"
 
 #include <QLibraryInfo>
 #include <QWindow>
@@ -22,19 +21,15 @@ KeyHook &Application::Keys()
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
-    if (receiver->isWindowType()) {
-        try {
-            Hook.Watch(static_cast<QWindow *>(receiver), event);
-        } catch (...) {
-            // A key-hook failure does not belong to the modal window that is open: it leaves the
-            // window's loop and stops the routine that opened the window.
-            RaiseFromModalWindow(std::current_exception());
-            return true;
-        }
-    }
+    // Every handler of ours reports its own failures (Guarded). One that still gets here has been
+    // thrown through Qt's code, which is not built to be unwound; it is reported all the same, and
+    // the log says that a handler lacks its guard.
     try {
+        if (receiver->isWindowType())
+            Hook.Watch(static_cast<QWindow *>(receiver), event);
         return QApplication::notify(receiver, event);
     } catch (...) {
+        qWarning("A failure reached the application object past its handler");
         ReportFailure(std::current_exception());
         return true;
     }

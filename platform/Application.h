@@ -6,7 +6,8 @@
 #include <QTranslator>
 
 // The application object: Qt's own texts in Russian, the key hook fed every event a window
-// gets, and the last resort of the failure report in notify().
+// gets, and the last resort of the failure report in notify(), for a failure that escaped its
+// handler.
 class Application : public QApplication
 {
     Q_OBJECT

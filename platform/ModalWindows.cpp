@@ -44,7 +44,7 @@ int ExecModal(QDialog &dialog)
         const QSize size = dialog.size();
         const QRect wanted(QPoint(), size + frame);
         PlaceOnScreen(dialog, wanted.translated(outer.center() - wanted.center()));
-        QTimer::singleShot(0, &dialog, [&dialog, size] { dialog.resize(size); });
+        QTimer::singleShot(0, &dialog, Guarded([&dialog, size] { dialog.resize(size); }));
     }
     AskForNoBoxes(dialog);
     Running.append(&dialog);

@@ -1,5 +1,6 @@
 #include "F5.h"
 
+#include "FailureReport.h"
 #include "Registry.h"
 #include "Settings.h"
 #include "ui_F5.h"
@@ -25,7 +26,7 @@ void TForm5::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Activated) {
         Activated = true;
-        FormActivate();
+        Guarded([this] { FormActivate(); })();
     }
 }
 
