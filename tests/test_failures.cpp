@@ -1,16 +1,19 @@
 // Failures met by each kind of handler Qt calls: each is reported once, by the handler's own
 // guard, and the game goes on.
-#include "TestSupport.h"
-
 #include "F5.h"
 #include "FailureReport.h"
+#include "HiveFiles.h"
 #include "MainForm.h"
+#include "ModalAnswers.h"
 #include "NewSkinFM.h"
 #include "PictureControl.h"
 #include "PlatformError.h"
 #include "PravilaFM.h"
 #include "Registry.h"
 #include "Settings.h"
+#include "StartFolder.h"
+#include "TestFiles.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +89,7 @@ private slots:
         QFETCH(QString, kind);
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.ForbidRecords()); // a move that happens to solve the game asks nothing
+        QVERIFY(ForbidRecords()); // a move that happens to solve the game asks nothing
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);

@@ -1,10 +1,14 @@
 // Playing: the four moves, new game, keys and clicks, the clock and the end of a game.
-#include "TestSupport.h"
-
+#include "BoardPositions.h"
 #include "FailureReport.h"
+#include "HiveFiles.h"
 #include "MainForm.h"
+#include "ModalAnswers.h"
 #include "ModalWindows.h"
 #include "PictureControl.h"
+#include "StartFolder.h"
+#include "TestFiles.h"
+#include "TestMain.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -27,7 +31,7 @@ int ShownTile(const TForm1 &form, int c)
 {
     const QColor colour = form.Cell(c)->picture().pixelColor(0, 0);
     for (int n = 1; n <= 16; ++n) {
-        if (colour == StartFolder::TileColour(n))
+        if (colour == TileColour(n))
             return n;
     }
     return 0;
@@ -92,7 +96,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.ForbidRecords());
+        QVERIFY(ForbidRecords());
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -225,7 +229,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.ForbidRecords());
+        QVERIFY(ForbidRecords());
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -463,7 +467,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.ForbidRecords());
+        QVERIFY(ForbidRecords());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         Action(form, "N2")->trigger();

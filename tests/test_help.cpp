@@ -1,10 +1,12 @@
 // The rules and About windows: their layout, how they open and close, and play behind them.
-#include "TestSupport.h"
-
 #include "InfoWindow.h"
 #include "MainForm.h"
+#include "ModalAnswers.h"
 #include "ModalWindows.h"
 #include "PictureControl.h"
+#include "StartFolder.h"
+#include "TestFiles.h"
+#include "TestMain.h"
 
 #include <QAction>
 #include <QDialog>
@@ -14,30 +16,6 @@
 
 namespace
 {
-
-// Runs open; once a modal window other than the one already open is up and active, runs inside
-// on it, then closes it through its close box. Returns the class of the window that opened, or
-// nothing when none did.
-QString WhileOpen(const std::function<void()> &open,
-                  const std::function<void(QDialog &)> &inside = {})
-{
-    QWidget *before = QApplication::activeModalWidget();
-    QString opened;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialog == before)
-            return;
-        poll.stop();
-        opened = QString::fromLatin1(dialog->metaObject()->className());
-        if (QTest::qWaitForWindowActive(dialog) && inside)
-            inside(*dialog);
-        dialog->close();
-    });
-    poll.start(5);
-    open();
-    return opened;
-}
 
 void Activate(TForm1 &form)
 {
@@ -291,18 +269,17 @@ private slots:
         form.show();
         Activate(form);
         StartGameWithBlankIn6(form);
-        WhileOpen(
-            [&] { OpenBy(form, command); },
-            [&](QDialog &dialog) {
-                QTest::keyClick(dialog.windowHandle(), Qt::Key_Left);
-                QCOMPARE(form.EmptyCell, 7);
-                QTest::keyClick(dialog.windowHandle(), Qt::Key_Up);
-                QCOMPARE(form.EmptyCell, 11);
-                QCOMPARE(form.MoveCount, 2);
-                QCOMPARE(form.Cell(6)->picture().pixelColor(0, 0), StartFolder::TileColour(6));
-                QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), StartFolder::TileColour(10));
-                QVERIFY(dialog.isVisible());
-            });
+        WhileOpen([&] { OpenBy(form, command); },
+                  [&](QDialog &dialog) {
+                      QTest::keyClick(dialog.windowHandle(), Qt::Key_Left);
+                      QCOMPARE(form.EmptyCell, 7);
+                      QTest::keyClick(dialog.windowHandle(), Qt::Key_Up);
+                      QCOMPARE(form.EmptyCell, 11);
+                      QCOMPARE(form.MoveCount, 2);
+                      QCOMPARE(form.Cell(6)->picture().pixelColor(0, 0), TileColour(6));
+                      QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), TileColour(10));
+                      QVERIFY(dialog.isVisible());
+                  });
         QCOMPARE(form.EmptyCell, 11);
     }
 

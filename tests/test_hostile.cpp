@@ -1,10 +1,13 @@
 // Hostile files through the real program: broken tiles, pictures to cut, move sounds and
 // settings files. Each gives its clear message and the program goes on.
-#include "TestSupport.h"
-
 #include "CreateSkin.h"
+#include "HiveFiles.h"
 #include "MainForm.h"
+#include "ModalAnswers.h"
 #include "PictureControl.h"
+#include "StartFolder.h"
+#include "TestFiles.h"
+#include "TestMain.h"
 #include "TestPictures.h"
 #include "WaveFile.h"
 
@@ -184,7 +187,7 @@ private slots:
         QVERIFY(form.Cell(16)->picture().isNull());
 
         QVERIFY(QFile::remove(tile) || QDir().rmdir(tile));
-        QVERIFY(StartFolder::WriteTile(start.path() + "/skin", 16, StartFolder::TileColour(16)));
+        QVERIFY(WriteTile(start.path() + "/skin", 16, TileColour(16)));
         NewGame(form);
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(form.GameActive, 1);
@@ -320,7 +323,7 @@ private slots:
         QFETCH(int, line);
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.WriteHive(hive));
+        QVERIFY(WriteHive(hive));
 
         MessageBoxes boxes;
         QVERIFY(start.ShowGame());
@@ -328,7 +331,7 @@ private slots:
                  QStringList{QStringLiteral("Settings file %1 is damaged at line %2.")
                                  .arg(start.hivePath())
                                  .arg(line)});
-        QVERIFY(start.ReadHive() == hive);
+        QVERIFY(ReadHive() == hive);
     }
 
     // Settings that run out of memory at start-up are reported as any other failure, and the
@@ -358,7 +361,7 @@ private slots:
         QByteArray hive = Header;
         for (int i = 0; i < 190'000; ++i)
             hive += "\"Value" + QByteArray::number(i) + "\"=\"" + QByteArray(60, 'v') + "\"\n";
-        QVERIFY(start.WriteHive(hive));
+        QVERIFY(WriteHive(hive));
         MessageBoxes boxes;
         rlimit old;
         QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
@@ -371,7 +374,7 @@ private slots:
         QCOMPARE(setrlimit(RLIMIT_AS, &old), 0);
         QVERIFY(shown);
         QCOMPARE(boxes.texts(), QStringList{"std::bad_alloc."});
-        QVERIFY(start.ReadHive() == hive);
+        QVERIFY(ReadHive() == hive);
 #endif
     }
 
@@ -382,7 +385,7 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         const QByteArray hive = Header + "\"InstDir\"=\"/elsewhere/\"\n";
-        QVERIFY(start.WriteHive(hive));
+        QVERIFY(WriteHive(hive));
         const int lock = ::open(qPrintable(start.hivePath() + ".lock"), O_RDWR | O_CREAT, 0666);
         QVERIFY(lock >= 0);
         QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
@@ -394,7 +397,7 @@ private slots:
             boxes.texts(),
             QStringList{QStringLiteral("Settings file %1 is in use by another copy of the game.")
                             .arg(start.hivePath())});
-        QVERIFY(start.ReadHive() == hive);
+        QVERIFY(ReadHive() == hive);
     }
 
     // A hive with keys 500 deep, within what a registry holds, reads and is written back whole.
@@ -404,11 +407,11 @@ private slots:
         QVERIFY(start.ready());
         const QByteArray deep =
             "[HKEY_LOCAL_MACHINE" + QByteArray("\\k").repeated(500) + "]\n\"V\"=\"deep\"\n";
-        QVERIFY(start.WriteHive(Header + "\n" + deep));
+        QVERIFY(WriteHive(Header + "\n" + deep));
         MessageBoxes boxes;
         TForm1 form;
         QCOMPARE(boxes.texts(), QStringList());
-        QVERIFY(start.ReadHive().contains(deep));
+        QVERIFY(ReadHive().contains(deep));
     }
 };
 

@@ -1,8 +1,10 @@
 // The key hook through the real windows: it stays out of menus only while they have the keys, and
 // acts on each physical key press once.
-#include "TestSupport.h"
-
+#include "BoardPositions.h"
 #include "MainForm.h"
+#include "ModalAnswers.h"
+#include "StartFolder.h"
+#include "TestMain.h"
 
 #include <QAction>
 #include <QFile>

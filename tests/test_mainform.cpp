@@ -1,9 +1,13 @@
 // The main window at start-up: layout, menu, settings seeding and start-up failures.
-#include "TestSupport.h"
-
+#include "BoardPositions.h"
 #include "FailureReport.h"
+#include "HiveFiles.h"
 #include "MainForm.h"
+#include "ModalAnswers.h"
 #include "PictureControl.h"
+#include "StartFolder.h"
+#include "TestFiles.h"
+#include "TestMain.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -34,7 +38,7 @@ private:
     {
         for (int c = 1; c <= 16; ++c) {
             QCOMPARE(form.Board[c], c);
-            QCOMPARE(form.Cell(c)->picture().pixelColor(0, 0), StartFolder::TileColour(c));
+            QCOMPARE(form.Cell(c)->picture().pixelColor(0, 0), TileColour(c));
         }
         QCOMPARE(form.EmptyCell, 16);
         QCOMPARE(form.GameActive, 0);
@@ -121,7 +125,7 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         TForm1 form;
-        QCOMPARE(QString::fromUtf8(start.ReadHive()),
+        QCOMPARE(QString::fromUtf8(ReadHive()),
                  "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n" + Defaults(start.path()));
         QCOMPARE(form.StartDir, start.path());
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
@@ -154,14 +158,14 @@ private slots:
         QFETCH(QString, afterwards);
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(StartFolder::CopySounds(start.path() + "/game"));
+        QVERIFY(CopySounds(start.path() + "/game"));
         const QByteArray header = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n";
-        QVERIFY(start.WriteHive(header + stored.arg(start.path()).toUtf8()));
-        const QByteArray before = start.ReadHive();
+        QVERIFY(WriteHive(header + stored.arg(start.path()).toUtf8()));
+        const QByteArray before = ReadHive();
         MessageBoxes boxes;
         TForm1 form;
         QCOMPARE(boxes.texts(), QStringList());
-        const QByteArray after = start.ReadHive();
+        const QByteArray after = ReadHive();
         QCOMPARE(QString::fromUtf8(after),
                  QString::fromUtf8(header) + afterwards.arg(start.path()));
         if (stored == afterwards)
@@ -207,7 +211,7 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         if (!hive.isEmpty())
-            QVERIFY(start.WriteHive(hive));
+            QVERIFY(WriteHive(hive));
         if (removedTile)
             QVERIFY(QFile::remove(start.path() + "/skin/" + QString::number(removedTile) + ".bmp"));
 
@@ -225,7 +229,7 @@ private slots:
             QCOMPARE(form.GameActive, 0);
             // Neither a value of the wrong type nor a damaged hive is ever replaced.
             if (!hive.isEmpty())
-                QVERIFY(start.ReadHive().startsWith(hive));
+                QVERIFY(ReadHive().startsWith(hive));
         }
     }
 
@@ -264,14 +268,13 @@ private slots:
         const QString folder = QFileInfo(hive).path();
         QVERIFY(QDir().mkpath(folder));
         if (kind == "damaged")
-            QVERIFY(start.WriteHive(
-                "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"A\"=\"b\n"));
+            QVERIFY(WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"A\"=\"b\n"));
         if (kind == "fifo")
             QCOMPARE(mkfifo(qPrintable(hive), 0600), 0);
         if (kind == "zero")
             QVERIFY(QFile::link("/dev/zero", hive));
         if (kind == "large")
-            QVERIFY(start.WriteHive("REGEDIT4\n;" + QByteArray(20'000'000, 'x') + "\n"));
+            QVERIFY(WriteHive("REGEDIT4\n;" + QByteArray(20'000'000, 'x') + "\n"));
         if (kind == "blocked") {
             QVERIFY(QDir(folder).removeRecursively());
             QFile blocker(folder);
@@ -283,7 +286,7 @@ private slots:
             qunsetenv("XDG_CONFIG_HOME");
         }
         const QFileInfo before(hive);
-        const QByteArray bytes = kind == "fifo" || kind == "zero" ? QByteArray() : start.ReadHive();
+        const QByteArray bytes = kind == "fifo" || kind == "zero" ? QByteArray() : ReadFile(hive);
         message.replace("HIVE", hive);
 
         MessageBoxes boxes;
@@ -308,7 +311,7 @@ private slots:
         QCOMPARE(QFileInfo(hive).exists(), before.exists());
         QCOMPARE(QFileInfo(hive).lastModified(), before.lastModified());
         if (!bytes.isEmpty())
-            QVERIFY(start.ReadHive() == bytes);
+            QVERIFY(ReadHive() == bytes);
         QVERIFY(!QFileInfo::exists(folder + "/registry.reg.lock") || kind == "blocked");
     }
 
@@ -329,7 +332,7 @@ private slots:
 
         QVERIFY(QDir::setCurrent(start.path()));
         TForm1 next;
-        QVERIFY(start.ReadHive().contains(Defaults(start.path()).toUtf8()));
+        QVERIFY(ReadHive().contains(Defaults(start.path()).toUtf8()));
     }
 
     void rootAsStartDirectory()
@@ -342,7 +345,7 @@ private slots:
         QCOMPARE(form.StartDir, QStringLiteral("/"));
         QCOMPARE(form.SkinPath, QStringLiteral("//skin/"));
         QCOMPARE(form.SoundDir, QStringLiteral("//sound/"));
-        QVERIFY(start.ReadHive().contains("\"InstDir\"=\"//\"\n\"SkinPath\"=\"//skin/\"\n"));
+        QVERIFY(ReadHive().contains("\"InstDir\"=\"//\"\n\"SkinPath\"=\"//skin/\"\n"));
         // The sound is the first file start-up opens.
         QCOMPARE(boxes.texts(), QStringList{"Couldn't open //sound/shh.wav."});
     }
@@ -366,7 +369,7 @@ private slots:
             form.findChild<QAction *>(command)->trigger();
         QVERIFY(!form.isVisible());
         QVERIFY(!QApplication::activePopupWidget());
-        QCOMPARE(start.ReadHive().contains("Brelkon"), command != "N11");
+        QCOMPARE(ReadHive().contains("Brelkon"), command != "N11");
     }
 
     void clearingTheStoreRemovesSubkeysToo()
@@ -374,14 +377,13 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         TForm1 form;
-        QVERIFY(start.WriteHive(
-            start.ReadHive() +
-            "\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon\\Extra\\Deeper]\n\"X\"=\"y\"\n"
-            "\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Kept\"=\"yes\"\n"));
+        QVERIFY(WriteHive(ReadHive() +
+                          "\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon\\Extra\\Deeper]\n\"X\"=\"y\"\n"
+                          "\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Kept\"=\"yes\"\n"));
         MessageBoxes boxes;
         form.findChild<QAction *>("N11")->trigger();
         QCOMPARE(boxes.texts(), QStringList());
-        const QByteArray hive = start.ReadHive();
+        const QByteArray hive = ReadHive();
         QVERIFY(!hive.contains("Brelkon"));
         QVERIFY(hive.contains("[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Kept\"=\"yes\"\n"));
 
@@ -389,7 +391,7 @@ private slots:
         form.findChild<QAction *>("N11")->trigger();
         QCOMPARE(boxes.texts(), QStringList());
         TForm1 next;
-        QVERIFY(start.ReadHive().contains(Defaults(start.path()).toUtf8()));
+        QVERIFY(ReadHive().contains(Defaults(start.path()).toUtf8()));
     }
 
     void failureReport_data()

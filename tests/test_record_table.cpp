@@ -2,6 +2,7 @@
 // update as one change of the settings, also against another writer and a writer killed midway.
 #include "FileSizeLimit.h"
 #include "HiveFile.h"
+#include "HiveFiles.h"
 #include "PlatformError.h"
 #include "RecordTable.h"
 #include "Registry.h"
@@ -31,30 +32,6 @@ namespace
 constexpr int Kills = 200;
 // The killed writer enters counts downwards from here, each named after its count.
 constexpr qint32 FirstKilledCount = 1'000'000;
-
-QString failureOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EPlatformError &error) {
-        return error.text();
-    }
-    return QString();
-}
-
-// The temporary files of saves left beside the hive.
-QStringList leftovers()
-{
-    return QFileInfo(TRegistry::HivePath())
-        .dir()
-        .entryList({"*" + HiveFile::TemporaryMarker + "*"}, QDir::Files | QDir::Hidden);
-}
-
-QByteArray hiveBytes()
-{
-    QFile file(TRegistry::HivePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 RecordTable storedTable()
 {
@@ -191,12 +168,12 @@ private slots:
         QFETCH(Record, entry);
         QFETCH(RecordTable, after);
         storeTable({{{"A", 10}, {"B", 20}, {"C", 100000}}});
-        const QByteArray before = hiveBytes();
+        const QByteArray before = ReadHive();
         const QDateTime modified = QFileInfo(TRegistry::HivePath()).lastModified();
         enter(entry);
         QCOMPARE(storedTable(), after);
         if (after[0].Name == "A" && after[2].Name == "C") {
-            QCOMPARE(hiveBytes(), before);
+            QCOMPARE(ReadHive(), before);
             QCOMPARE(QFileInfo(TRegistry::HivePath()).lastModified(), modified); // not saved
         }
     }
@@ -264,7 +241,7 @@ private slots:
             if (fault == "name")
                 registry.WriteInteger("Pos2Name", 0);
         }
-        const QByteArray before = hiveBytes();
+        const QByteArray before = ReadHive();
         const QString folder = QFileInfo(TRegistry::HivePath()).path();
         std::optional<FileSizeLimit> full;
         if (fault == "full")
@@ -279,15 +256,15 @@ private slots:
         }
         TRegistry registry;
         QVERIFY(registry.OpenKey(SettingsKey, false));
-        const QString failure = failureOf([&] {
+        const QString failure = FailureOf([&] {
             registry.Change([](RegistryChange &values) { EnterRecord(values, {"Ann", 15}); });
         });
         full.reset();
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(failure, message);
-        QCOMPARE(hiveBytes(), before);
+        QCOMPARE(ReadHive(), before);
         // No temporary file is left behind.
-        QCOMPARE(leftovers(), QStringList());
+        QCOMPARE(SaveLeftovers(), QStringList());
     }
 
     // The update reads only what placing the entry needs: the counts down to its place and the
@@ -320,13 +297,13 @@ private slots:
             registry.WriteString(damaged, "x");
         else
             registry.WriteInteger(damaged, 0);
-        const QByteArray before = hiveBytes();
+        const QByteArray before = ReadHive();
 
-        const QString failure = failureOf(
+        const QString failure = FailureOf(
             [&] { registry.Change([&](RegistryChange &values) { EnterRecord(values, entry); }); });
         if (!failure.isEmpty()) {
             QCOMPARE(failure, expected);
-            QCOMPARE(hiveBytes(), before);
+            QCOMPARE(ReadHive(), before);
             return;
         }
         QStringList places;
@@ -381,7 +358,7 @@ private slots:
 
         // The next write neither waits nor leaves a killed writer's temporary file behind.
         enter({"Last", 1});
-        QCOMPARE(leftovers(), QStringList());
+        QCOMPARE(SaveLeftovers(), QStringList());
     }
 };
 

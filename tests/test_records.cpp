@@ -1,13 +1,16 @@
 // The record table: which place a solved game takes, the name entry, the table window and their
 // failures.
-#include "FileSizeLimit.h"
-#include "TestSupport.h"
-
+#include "BoardPositions.h"
 #include "F5.h"
 #include "FEnterName6.h"
+#include "FileSizeLimit.h"
+#include "HiveFiles.h"
 #include "MainForm.h"
+#include "ModalAnswers.h"
 #include "Registry.h"
 #include "Settings.h"
+#include "StartFolder.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QLabel>
@@ -291,12 +294,12 @@ private slots:
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         if (fault == "missing")
-            QVERIFY(start.WriteHive(start.ReadHive().replace("\"Pos2Xod\"=dword:00000032\n", "")));
+            QVERIFY(WriteHive(ReadHive().replace("\"Pos2Xod\"=dword:00000032\n", "")));
         if (fault == "string")
-            QVERIFY(start.WriteHive(start.ReadHive().replace("dword:00000032", "\"40\"")));
+            QVERIFY(WriteHive(ReadHive().replace("dword:00000032", "\"40\"")));
         if (fault == "nosound")
             QVERIFY(QFile::remove(start.path() + "/sound/finish.wav"));
-        const QByteArray before = start.ReadHive();
+        const QByteArray before = ReadHive();
         // As on a full disk, the hive cannot grow.
         std::optional<FileSizeLimit> full;
         if (fault == "full")
@@ -307,7 +310,7 @@ private slots:
         full.reset();
         QCOMPARE(boxes.texts(), QStringList{message.replace("START", start.path())});
         QCOMPARE(names.Count, namesAsked);
-        QCOMPARE(start.ReadHive(), before); // all or nothing
+        QCOMPARE(ReadHive(), before); // all or nothing
     }
 
     // Two copies of the game on one settings folder. The first finishes and leaves its name

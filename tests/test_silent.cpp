@@ -1,11 +1,13 @@
 // A machine without sound: CTest runs this once with an audio driver that does not exist and once
 // with one whose device cannot be opened. The sound files are still opened and checked; the game
 // plays silently and says nothing about the missing sound.
-#include "TestSupport.h"
-
+#include "HiveFiles.h"
 #include "MainForm.h"
+#include "ModalAnswers.h"
 #include "PictureControl.h"
 #include "PlatformError.h"
+#include "StartFolder.h"
+#include "TestMain.h"
 
 #include <QFile>
 
@@ -18,7 +20,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.ForbidRecords());
+        QVERIFY(ForbidRecords());
         MessageBoxes boxes;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();

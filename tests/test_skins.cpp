@@ -1,14 +1,17 @@
 // Skins: reading pictures, the skin folder window and the skin creation window.
-#include "TestSupport.h"
-
 #include "CreateSkin.h"
 #include "FileSizeLimit.h"
+#include "HiveFiles.h"
 #include "MainForm.h"
+#include "ModalAnswers.h"
 #include "NewSkinFM.h"
 #include "PictureControl.h"
 #include "PictureFile.h"
 #include "PlatformError.h"
 #include "SkinCutting.h"
+#include "StartFolder.h"
+#include "TestFiles.h"
+#include "TestMain.h"
 #include "TestPictures.h"
 
 #include <QAbstractItemView>
@@ -43,7 +46,7 @@ QColor OtherColour(int n)
     if (!QDir().mkpath(folder))
         return false;
     for (int n = 1; n <= 16; ++n) {
-        if (!StartFolder::WriteTile(folder, n, OtherColour(n)))
+        if (!WriteTile(folder, n, OtherColour(n)))
             return false;
     }
     return true;
@@ -67,9 +70,9 @@ void VerifyBoardShown(const TForm1 &form, const std::function<QColor(int)> &colo
 }
 
 // The stored skin path, as a line of the hive.
-QByteArray StoredSkinPath(const StartFolder &start)
+QByteArray StoredSkinPath()
 {
-    for (const QByteArray &line : start.ReadHive().split('\n')) {
+    for (const QByteArray &line : ReadHive().split('\n')) {
         if (line.startsWith("\"SkinPath\"="))
             return line;
     }
@@ -81,18 +84,8 @@ QByteArray StoredSkinPath(const StartFolder &start)
 // waiting.
 void InSkinFolderWindow(TForm1 &form, const std::function<void(TForm4 &)> &steps)
 {
-    bool opened = false;
-    QTimer::singleShot(0, &form, [&] {
-        QPointer<TForm4> window = form.findChild<TForm4 *>();
-        if (!window)
-            return;
-        opened = true;
-        steps(*window);
-        if (window && window->isVisible())
-            window->reject();
-    });
-    QTest::keyClick(form.windowHandle(), Qt::Key_F4);
-    QVERIFY(opened);
+    QVERIFY(InModalWindow<TForm4>(
+        form, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_F4); }, steps));
     QVERIFY(!form.findChild<TForm4 *>()); // released when closed
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -426,7 +419,7 @@ private slots:
         QVERIFY(start.ready());
         TForm1 form;
         form.ShowBoard(); // read again, unchanged
-        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), StartFolder::TileColour(7));
+        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), TileColour(7));
 
         const QString file = start.path() + "/skin/7.bmp";
         const QDateTime modified = QFileInfo(file).lastModified();
@@ -459,8 +452,8 @@ private slots:
         }
         QCOMPARE(raised, QString(failure).replace("START", start.path()));
         QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0),
-                 failure.isEmpty() ? QColor(Qt::red) : StartFolder::TileColour(7));
-        QCOMPARE(form.Cell(6)->picture().pixelColor(0, 0), StartFolder::TileColour(6));
+                 failure.isEmpty() ? QColor(Qt::red) : TileColour(7));
+        QCOMPARE(form.Cell(6)->picture().pixelColor(0, 0), TileColour(6));
     }
 
     // Stretched, the whole picture fills the whole control; fitted, it keeps its proportions.
@@ -572,7 +565,7 @@ private slots:
 
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        const QByteArray stored = StoredSkinPath(start);
+        const QByteArray stored = StoredSkinPath();
         MessageBoxes boxes;
         bool open = false;
         WithSkinFolderWindow(form, [&](TForm4 &window) {
@@ -589,11 +582,11 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList());
         QCOMPARE(open, !message.isEmpty());
         if (open) {
-            QCOMPARE(StoredSkinPath(start), stored);
+            QCOMPARE(StoredSkinPath(), stored);
             QCOMPARE(form.SkinPath, start.path() + "/skin/");
-            VerifyBoardShown(form, StartFolder::TileColour);
+            VerifyBoardShown(form, TileColour);
         } else {
-            QCOMPARE(StoredSkinPath(start), "\"SkinPath\"=\"" + typed.toUtf8() + "\"");
+            QCOMPARE(StoredSkinPath(), "\"SkinPath\"=\"" + typed.toUtf8() + "\"");
             QCOMPARE(form.SkinPath, typed);
             VerifyBoardShown(form, OtherColour);
         }
@@ -630,7 +623,7 @@ private slots:
         TForm1 &form = start.game();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         const auto board = form.Board;
-        const QByteArray hive = start.ReadHive();
+        const QByteArray hive = ReadHive();
         MessageBoxes boxes;
         bool open = false;
         WithSkinFolderWindow(form, [&](TForm4 &window) {
@@ -641,14 +634,14 @@ private slots:
         });
         QVERIFY(open);
         QCOMPARE(boxes.texts(), QStringList{message});
-        QCOMPARE(start.ReadHive(), hive);
+        QCOMPARE(ReadHive(), hive);
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
         QCOMPARE(form.Board, board);
-        VerifyBoardShown(form, StartFolder::TileColour);
+        VerifyBoardShown(form, TileColour);
 
         // The next start keeps the skin as well.
         TForm1 next;
-        VerifyBoardShown(next, StartFolder::TileColour);
+        VerifyBoardShown(next, TileColour);
     }
 
     // Once shown, the error label stays; an empty field shows it with the last message.
@@ -720,7 +713,7 @@ private slots:
         QVERIFY(WriteOtherSkin(start.path() + "/other"));
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        const QByteArray hive = start.ReadHive();
+        const QByteArray hive = ReadHive();
         bool closed = false;
         WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText(start.path() + "/other/");
@@ -731,9 +724,9 @@ private slots:
             closed = !window.isVisible();
         });
         QVERIFY(closed);
-        QCOMPARE(start.ReadHive(), hive);
+        QCOMPARE(ReadHive(), hive);
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
-        VerifyBoardShown(form, StartFolder::TileColour);
+        VerifyBoardShown(form, TileColour);
     }
 
     // Coming back from another application refills the field from the store; coming back from
@@ -775,9 +768,9 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        QVERIFY(start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
-                                "\"SkinPath\"=" +
-                                value + "\n"));
+        QVERIFY(WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
+                          "\"SkinPath\"=" +
+                          value + "\n"));
         MessageBoxes boxes;
         InSkinFolderWindow(form, [&](TForm4 &window) {
             QTRY_COMPARE(boxes.texts(), QStringList{message});
@@ -995,7 +988,7 @@ private slots:
         }
         // A skin is made, not chosen.
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
-        QVERIFY(StoredSkinPath(start).endsWith("/skin/\""));
+        QVERIFY(StoredSkinPath().endsWith("/skin/\""));
     }
 
     // Which square of the picture each tile takes, the edge rule and the blank's marker, without

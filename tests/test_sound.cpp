@@ -1,11 +1,14 @@
 // Sound: what the game really plays, heard through SDL's disk audio driver, which writes the
 // output's samples to a file at the pace a sound card would play them.
-#include "TestSupport.h"
-
+#include "BoardPositions.h"
 #include "FEnterName6.h"
+#include "HiveFiles.h"
 #include "MainForm.h"
+#include "ModalAnswers.h"
 #include "PictureControl.h"
 #include "PlatformError.h"
+#include "StartFolder.h"
+#include "TestMain.h"
 #include "WaveFile.h"
 
 #include <QAction>
@@ -197,7 +200,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.ForbidRecords());
+        QVERIFY(ForbidRecords());
         const QByteArray shh = Install(start, "shh.wav", 3, 0.5);
         const QByteArray truba = Install(start, "truba.wav", 4, 1.0);
         QVERIFY(start.ShowGame());
@@ -351,13 +354,13 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        QVERIFY(start.ForbidRecords());
+        QVERIFY(ForbidRecords());
         const QByteArray shh = Install(start, "shh.wav", 5, 0.4);
         const QByteArray truba = Install(start, "truba.wav", 6, 0.3);
         {
             QVERIFY(start.ShowGame());
             TForm1 &form = start.game();
-            const QByteArray hive = start.ReadHive();
+            const QByteArray hive = ReadHive();
             QCOMPARE(MuteCaption(form), QStringLiteral("Выключить звук"));
             Press(form, Qt::Key_F2);
             Heard().After(0.5); // the shuffle's sound ends
@@ -391,7 +394,7 @@ private slots:
             QCOMPARE(Starts(played, truba), 0);
 
             Press(form, Qt::Key_F3);
-            QCOMPARE(start.ReadHive(), hive);
+            QCOMPARE(ReadHive(), hive);
         }
         TForm1 next;
         QCOMPARE(next.SoundOff, 0);
@@ -417,9 +420,8 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         QVERIFY(QFile::remove(start.path() + "/sound/shh.wav"));
-        QVERIFY(
-            start.WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"InstDir\"=\"" +
-                            instDir.replace("START", start.path()).toUtf8() + "\"\n"));
+        QVERIFY(WriteHive("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"InstDir\"=\"" +
+                          instDir.replace("START", start.path()).toUtf8() + "\"\n"));
         const QString message = "Couldn't open " + opened.replace("START", start.path()) + ".";
 
         MessageBoxes boxes;

@@ -26,8 +26,10 @@ mkdir -p "$start/skin"
 # The program's data folder lies beside it.
 cp -r "$(dirname "$program")/data/sound" "$start/sound"
 
-# Tile n is a plain colour; the colour of a cell tells which tile it shows.
-colour() { echo "$(($1 * 15)),$((255 - $1 * 13)),$((($1 * 97) % 256))"; }
+# Tile n is a plain colour, from the list the Qt tests use too; the colour of a cell tells which
+# tile it shows.
+mapfile -t tile_colours < <(grep '^[0-9]' "$here/../test_skin_colours.txt")
+colour() { echo "${tile_colours[$1 - 1]}"; }
 for n in $(seq 16); do
     convert -size 20x30 "xc:rgb($(colour "$n"))" -type TrueColor "BMP3:$start/skin/$n.bmp"
 done
@@ -44,12 +46,25 @@ start_game() {
     cd "$start"
     "$program" &
     game=$!
+    take_window
+}
+
+# Waits for the main window of the program started as $game and focuses it; leaves its id in
+# $window, its size in $WIDTH and $HEIGHT and the height of the menu bar above the board in $menu,
+# all in device pixels at the scale $1 (1 by default).
+take_window() {
+    local scale=${1:-1}
     window=$(wait_for_window "Сдвигунки")
     focus_window "$window"
     # The window's own picture, without a frame: the menu bar and the client area.
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    menu=$((HEIGHT - 302))
+    menu=$((HEIGHT - 302 * scale))
 }
+
+# The client coordinates of the top-left corner of cell $1 (1 to 16) below the menu bar, at scale
+# 1: the board is a fixed grid of 70-pixel cells.
+cell_x() { echo $((70 * (($1 - 1) % 4))); }
+cell_y() { echo $((70 * (($1 - 1) / 4))); }
 
 # Prints the tiles the cells show, cell by cell, read from their colours with the function $1
 # (colour by default), which prints the colour of the tile it is given; 0 for a colour no tile
@@ -58,7 +73,7 @@ read_board() {
     local colour_of=${1:-colour} shot="$work/board.png" c seen n tile
     screenshot "$window" "$shot"
     for c in $(seq 16); do
-        seen=$(pixel "$shot" $((35 + 70 * ((c - 1) % 4))) $((menu + 35 + 70 * ((c - 1) / 4))))
+        seen=$(pixel "$shot" $(($(cell_x $c) + 35)) $((menu + $(cell_y $c) + 35)))
         tile=0
         for n in $(seq 16); do
             [ "$seen" = "$("$colour_of" "$n")" ] && tile=$n

@@ -63,8 +63,7 @@ for fault in "tile pipe" "tile device" "sound pipe" "sound device" "1 Hz wave"; 
     "$program" &
     game=$!
     answer_report
-    window=$(wait_for_window "Сдвигунки")
-    focus_window "$window"
+    take_window
     xdotool key F2
     answer_report
     memory=$(peak_memory)

@@ -64,22 +64,19 @@ env -u DISPLAY "$prefix/games/sdvigunki" -platform no-such-platform 2>"$work/pla
 
 start_xvfb
 
-# Starts the launcher $1 and leaves the program's id in $game, its window in $window, and the
-# height of the menu bar above the board (in device pixels at scale $2) in $menu.
+# Starts the launcher $1 at scale $2 (1 by default) and takes its window as take_window does.
 start_launcher() {
     local launcher=$1 scale=${2:-1}
     (cd "$work" && QT_SCALE_FACTOR=$scale "$launcher") &
     game=$!
-    window=$(wait_for_window "Сдвигунки")
-    focus_window "$window"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    take_window "$scale"
     [ "$WIDTH" -eq $((281 * scale)) ] || fail "window is $WIDTH pixels wide at scale $scale"
-    menu=$((HEIGHT - 302 * scale))
 }
 
-# Crops cell $2 (1..16) at scale $3 out of the picture $1 of the window into the file $4.
+# Crops the picture of cell $2 (1..16), inside its one-pixel border, at scale $3 out of the
+# picture $1 of the window into the file $4.
 crop_cell() {
-    local size=$((69 * $3)) x=$((1 + 70 * (($2 - 1) % 4))) y=$((1 + 70 * (($2 - 1) / 4)))
+    local size=$((69 * $3)) x=$(($(cell_x $2) + 1)) y=$(($(cell_y $2) + 1))
     convert "$1" -crop "${size}x$size+$((x * $3))+$((menu + y * $3))" +repage "$4"
 }
 
@@ -88,13 +85,18 @@ difference() {
     compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/' || true
 }
 
+# How far cell $2 of the window's picture $1 at scale 1 is from tile $3 of the skin of $start.
+cell_from_tile() {
+    crop_cell "$1" "$2" 1 "$work/cell.png"
+    convert "$start/skin/$3.bmp" -resize '69x69!' "$work/tile.png"
+    difference "$work/cell.png" "$work/tile.png"
+}
+
 # Checks that the window, pictured into $1 at scale 1, shows the skin of $start solved.
 shows_solved_skin() {
     screenshot "$window" "$1"
     for n in $(seq 16); do
-        crop_cell "$1" "$n" 1 "$work/cell.png"
-        convert "$start/skin/$n.bmp" -resize '69x69!' "$work/tile.png"
-        d=$(difference "$work/cell.png" "$work/tile.png")
+        d=$(cell_from_tile "$1" "$n" "$n")
         awk "BEGIN { exit !($d < 0.05) }" || { echo "cell $n shows no tile $n ($d)"; return 1; }
     done
 }
@@ -103,9 +105,7 @@ shows_solved_skin() {
 shuffled() {
     screenshot "$window" "$work/shuffled.png"
     for n in $(seq 16); do
-        crop_cell "$work/shuffled.png" "$n" 1 "$work/cell.png"
-        convert "$start/skin/$n.bmp" -resize '69x69!' "$work/tile.png"
-        d=$(difference "$work/cell.png" "$work/tile.png")
+        d=$(cell_from_tile "$work/shuffled.png" "$n" "$n")
         awk "BEGIN { exit !($d > 0.05) }" && return 0
     done
     echo "F2 did not shuffle the board"
@@ -143,9 +143,7 @@ done
 grep -qxF "\"InstDir\"=\"$start/\"" "$HOME/.config/sdvigunki/registry.reg" ||
     fail "the program did not start in $start"
 # Neighbouring tiles tell apart, so the comparison above can fail.
-crop_cell "$shots/installed-1x.png" 16 1 "$work/cell.png"
-convert "$start/skin/2.bmp" -resize '69x69!' "$work/tile.png"
-d=$(difference "$work/cell.png" "$work/tile.png")
+d=$(cell_from_tile "$shots/installed-1x.png" 16 2)
 awk "BEGIN { exit !($d > 0.05) }" || fail "tiles 2 and 16 look alike (difference $d)"
 # And the game plays: a new game shuffles the board.
 xdotool key F2

@@ -43,8 +43,7 @@ end_game
 
 "$program" &
 game=$!
-window=$(wait_for_window "Сдвигунки")
-focus_window "$window"
+take_window
 wait_for_board "$solved_board" other_colour
 end_game
 echo "skins: all checks passed"

@@ -40,7 +40,7 @@ board_on_screen() {
     [ -n "$corner" ] || { echo "the solved board never showed on the Wayland output"; return 1; }
     local x=${corner%,*} y=${corner#*,}
     for n in $(seq 16); do
-        [ "$(pixel "$shot" $((x + 34 + 70 * ((n - 1) % 4))) $((y + 34 + 70 * ((n - 1) / 4))))" = \
+        [ "$(pixel "$shot" $((x + $(cell_x $n) + 34)) $((y + $(cell_y $n) + 34)))" = \
             "$(colour "$n")" ] || { echo "cell $n does not show tile $n"; return 1; }
     done
     cp "$shot" "$work/board.png"

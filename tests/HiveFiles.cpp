@@ -1,0 +1,60 @@
+#include "HiveFiles.h"
+
+#include "HiveFile.h"
+#include "PlatformError.h"
+#include "Registry.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool WriteHive(const QByteArray &text)
+{
+    return WriteFile(TRegistry::HivePath(), text);
+}
+
+QByteArray ReadHive()
+{
+    return ReadFile(TRegistry::HivePath());
+}
+
+bool ForbidRecords()
+{
+    return WriteHive(HiveHeader + "\"Pos1Xod\"=dword:ffffffff\n\"Pos2Xod\"=dword:ffffffff\n"
+                                  "\"Pos3Xod\"=dword:ffffffff\n");
+}
+
+QByteArray HexValue(const QByteArray &name, int count, int firstLine, int lineBytes)
+{
+    QByteArray text = '"' + name + "\"=hex:";
+    int onLine = 0, limit = firstLine;
+    for (int i = 0; i < count; ++i) {
+        if (onLine == limit) {
+            text += "\\\n  ";
+            onLine = 0;
+            limit = lineBytes;
+        }
+        text += QByteArray::number(i % 256, 16).rightJustified(2, '0');
+        if (i + 1 < count)
+            text += ',';
+        ++onLine;
+    }
+    return text + '\n';
+}
+
+QStringList SaveLeftovers()
+{
+    return QFileInfo(TRegistry::HivePath())
+        .dir()
+        .entryList({"*" + HiveFile::TemporaryMarker + "*"}, QDir::Files | QDir::Hidden);
+}
+
+QString FailureOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const EPlatformError &error) {
+        return error.text();
+    }
+    return QString();
+}
