@@ -15,21 +15,31 @@ void ShowFailure(const QString &text);
 // Shows the text of failure, which is an EPlatformError or another std::exception.
 void ReportFailure(std::exception_ptr failure);
 
-// Qt's widgets are built without the tables that unwind through their code, so no failure may
-// leave a function that Qt calls. Every slot, lambda, timer and event handler of ours runs
-// through this guard: Guarded(handler) is a callable that runs handler with the arguments it is
-// given and hands a failure that ends it to report, by default the message box.
-template <typename Handler>
-auto Guarded(Handler handler, void (*report)(std::exception_ptr) = ReportFailure)
-{
+// What Guarded makes: Run, run so that a failure that ends it goes to Report.
+template <typename Handler> struct GuardedHandler {
+    Handler Run;
+    void (*Report)(std::exception_ptr);
+
     // Constrained, so that Qt's connect can tell how many of a signal's arguments it takes.
-    return [ handler = std::move(handler), report ]<typename... Args>(
-        Args && ...args) requires std::invocable<const Handler &, Args...>
+    template <typename... Args>
+    requires std::invocable<const Handler &, Args...>
+    void operator()(Args &&...args) const
     {
         try {
-            handler(std::forward<Args>(args)...);
+            Run(std::forward<Args>(args)...);
         } catch (const std::exception &) {
-            report(std::current_exception());
+            Report(std::current_exception());
         }
-    };
+    }
+};
+
+// Qt's GUI and widget libraries are built without exceptions: a failure thrown through their
+// code skips its clean-up, so none may leave a function that Qt calls. Every slot, lambda, timer
+// and event handler of ours runs through this guard: Guarded(handler) is a callable that runs
+// handler with the arguments it is given and hands a failure that ends it to report, by default the
+// message box.
+template <typename Handler>
+GuardedHandler<Handler> Guarded(Handler handler, void (*report)(std::exception_ptr) = ReportFailure)
+{
+    return {std::move(handler), report};
 }
