@@ -8,13 +8,13 @@
 #include "ModalWindows.h"
 #include "NewSkinFM.h"
 #include "PictureControl.h"
-#include "PictureFile.h"
 #include "PlatformError.h"
 #include "PravilaFM.h"
 #include "ProgramInfFM.h"
 #include "RecordTable.h"
 #include "Registry.h"
 #include "Settings.h"
+#include "TileCache.h"
 #include "ui_MainForm.h"
 
 #include <QDir>

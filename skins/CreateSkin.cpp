@@ -123,11 +123,9 @@ TCreatSkin::TCreatSkin(QWidget *parent, const QString &startDir)
         grid->addWidget(preview, 1, grid->columnCount(), 1, 1);
     const auto showPreview = [preview](const QString &path) {
         QImage picture;
-        if (QFileInfo(path).isFile()) {
-            try {
-                picture = ReadPicture(path);
-            } catch (const EPlatformError &) {
-            }
+        try {
+            picture = ReadPicture(path);
+        } catch (const EPlatformError &) {
         }
         preview->setPicture(picture);
     };

@@ -1,9 +1,9 @@
 #include "NewSkinFM.h"
 
 #include "FailureReport.h"
-#include "PictureFile.h"
 #include "Registry.h"
 #include "Settings.h"
+#include "TileCache.h"
 #include "ui_NewSkinFM.h"
 
 #include <QFileInfo>

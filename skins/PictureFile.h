@@ -19,9 +19,3 @@ constexpr int PhotoLimitMb = 448;
 // or the turned copy), "Unknown picture file extension (.%s)", or "Picture file %s has no
 // extension such as .bmp or .jpg".
 QImage ReadPicture(const QString &fileName, int limitMb = TileLimitMb);
-
-// Reads a tile picture as ReadPicture does, but gives the picture decoded before while the file is
-// still the same one (path, file identity, size and modification time, checked at every call),
-// so moves do not decode full-size bitmaps again. A file replaced on disk is read anew, and a
-// removed or broken one fails as ReadPicture fails. The last sixteen files are kept: one skin.
-QImage ReadTile(const QString &fileName);

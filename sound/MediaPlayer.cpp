@@ -2,28 +2,16 @@
 
 #include "PlatformError.h"
 #include "RegularFile.h"
+#include "WaveCheck.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <SDL.h>
-#include <climits>
 #include <cstdio>
 #include <dlfcn.h>
 #include <future>
 
 namespace
 {
-
-// The format of the game's own sounds, which so play unconverted; every sound is converted to it.
-// SDL adapts it to the hardware itself.
-const SDL_AudioSpec OutputFormat = [] {
-    SDL_AudioSpec format{};
-    format.freq = 44100;
-    format.format = AUDIO_S16SYS;
-    format.channels = 1;
-    format.samples = 1024;
-    return format;
-}();
 
 void IgnoreAlsaError(const char *, int, const char *, int, const char *, ...) {}
 
@@ -82,132 +70,11 @@ private:
     std::shared_future<SDL_AudioDeviceID> Opened;
 };
 
+// A failure of SDL's own, in its words.
 [[noreturn]] void RaiseAudioError()
 {
     const QString text = QString::fromUtf8(SDL_GetError());
     throw EPlatformError(text.isEmpty() ? QStringLiteral("Unknown error code") : text);
-}
-
-// What a wave's header says of it: its "fmt " chunk's first fields (with an extensible format's
-// sub-format as its tag) and the length of its data.
-struct WaveHeader {
-    quint16 Tag = 0;
-    quint16 Channels = 0;
-    quint32 Rate = 0;
-    quint16 BlockAlign = 0;
-    quint16 Bits = 0;
-    qint64 DataLength = -1; // -1: no data chunk
-};
-
-// SDL allocates the size a chunk claims before it reads the chunk, so a small file claiming
-// 4 GB would take 4 GB; and it plays a wave cut short as far as it goes. Either way the file
-// holds less than its chunks claim: false then. Otherwise header holds what the chunks say.
-bool ChunksPresent(QFile &file, WaveHeader &header)
-{
-    char bytes[12];
-    if (file.read(bytes, 12) != 12 || !QByteArray(bytes, 4).startsWith("RIFF"))
-        return true; // SDL says what is wrong
-    const qint64 size = file.size();
-    qint64 pos = 12;
-    bool formatSeen = false;
-    while (file.read(bytes, 8) == 8) {
-        const quint32 length = qFromLittleEndian<quint32>(bytes + 4);
-        pos += 8;
-        if (length > size - pos)
-            return false;
-        const QByteArray id(bytes, 4);
-        const QByteArray format =
-            id == "fmt " && !formatSeen ? file.read(qMin<quint32>(length, 26)) : QByteArray();
-        if (format.size() >= 16) {
-            formatSeen = true;
-            const auto u16 = [&](int at) {
-                return qFromLittleEndian<quint16>(format.constData() + at);
-            };
-            header.Tag = u16(0);
-            header.Channels = u16(2);
-            header.Rate = qFromLittleEndian<quint32>(format.constData() + 4);
-            header.BlockAlign = u16(12);
-            header.Bits = u16(14);
-            if (header.Tag == 0xFFFE && format.size() >= 26) // the sub-format's tag
-                header.Tag = u16(24);
-        } else if (id == "data" && header.DataLength < 0) {
-            header.DataLength = length;
-        }
-        pos += length + (length & 1);
-        if (!file.seek(pos))
-            break;
-    }
-    return true;
-}
-
-// The longest sound, in seconds, and the most memory its conversion for the output may take: a
-// tiny wave at 1 Hz would convert to gigabytes, a minute at a high rate to hundreds of megabytes.
-constexpr double LongestSound = 60;
-constexpr double LargestConversion = 32 << 20;
-
-// Whether length bytes of sound in format spec, as SDL decodes it, are within the limits.
-bool WithinLimits(const SDL_AudioSpec &spec, double length)
-{
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, OutputFormat.format,
-                          OutputFormat.channels, OutputFormat.freq) < 0)
-        return true; // SDL says what is wrong
-    const double seconds =
-        length / (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels) / spec.freq;
-    return seconds <= LongestSound && length * cvt.len_mult <= LargestConversion;
-}
-
-// Whether the sound the header promises is within the limits, judged before its data is read:
-// its whole sample frames, at the least, in the format SDL decodes them to. A header SDL would
-// refuse passes, for SDL to say what is wrong with it.
-bool PromiseWithinLimits(const WaveHeader &header)
-{
-    if (header.DataLength < 0 || header.Channels == 0 || header.Rate == 0)
-        return true;
-    const qint64 channels = header.Channels;
-    if (channels > 255)
-        return true;
-    SDL_AudioSpec spec{};
-    spec.channels = Uint8(channels);
-    spec.freq = int(qMin<quint32>(header.Rate, INT_MAX));
-    qint64 frames = 0;
-    switch (header.Tag) {
-    case 1: // PCM; 24 bits a sample are decoded to 32
-    case 3: // IEEE float
-        if (header.Bits == 0 || header.Bits % 8 != 0 || header.Bits > 32)
-            return true;
-        spec.format = header.Tag == 3     ? AUDIO_F32SYS
-                      : header.Bits == 8  ? AUDIO_U8
-                      : header.Bits == 16 ? AUDIO_S16SYS
-                                          : AUDIO_S32SYS;
-        frames = header.DataLength / (channels * header.Bits / 8);
-        break;
-    case 6: // A-law
-    case 7: // mu-law
-        spec.format = AUDIO_S16SYS;
-        frames = header.DataLength / channels;
-        break;
-    case 2:    // MS ADPCM: a block header of 7 bytes and 2 samples a channel, then 4 bits a sample
-    case 0x11: // IMA ADPCM: a block header of 4 bytes and 1 sample a channel, then 4 bits a sample
-    {
-        const qint64 headerBytes = (header.Tag == 2 ? 7 : 4) * channels;
-        if (header.BlockAlign <= headerBytes)
-            return true;
-        spec.format = AUDIO_S16SYS;
-        frames = header.DataLength / header.BlockAlign *
-                 ((header.BlockAlign - headerBytes) * 2 / channels + (header.Tag == 2 ? 2 : 1));
-        break;
-    }
-    default:
-        return true;
-    }
-    return WithinLimits(spec, double(frames) * channels * SDL_AUDIO_BITSIZE(spec.format) / 8);
-}
-
-[[noreturn]] void RaiseTooLong(const QString &fileName)
-{
-    throw EPlatformError(
-        QStringLiteral("Sound file %1 is too long: over 60 seconds or 32 MB").arg(fileName));
 }
 
 } // namespace
@@ -225,23 +92,13 @@ MediaPlayer::~MediaPlayer()
 void MediaPlayer::Open()
 {
     Close();
-    const SDL_AudioSpec &output = OutputFormat;
-
-    SDL_ClearError();
+    const QString cannotOpen = QStringLiteral("Couldn't open %1").arg(FileName); // as SDL words it
     QFile file;
-    if (!OpenRegularFile(file, FileName)) {
-        SDL_SetError("Couldn't open %s",
-                     QFile::encodeName(FileName).constData()); // as SDL words it
-        RaiseAudioError();
-    }
-    WaveHeader header;
-    if (!ChunksPresent(file, header)) {
-        SDL_SetError("Could not read chunk data"); // as SDL words it
-        RaiseAudioError();
-    }
+    if (!OpenRegularFile(file, FileName).IsOpen())
+        throw EPlatformError(cannotOpen);
     // A sound too long is refused from its header, before its data is read.
-    if (!PromiseWithinLimits(header))
-        RaiseTooLong(FileName);
+    if (const QString failure = CheckWave(file, FileName); !failure.isEmpty())
+        throw EPlatformError(failure);
     // SDL reads the file already open, from its start: the name might meanwhile stand for
     // something else.
     FILE *stream = fdopen(dup(file.handle()), "rb");
@@ -249,23 +106,22 @@ void MediaPlayer::Open()
     if (!source) {
         if (stream)
             std::fclose(stream);
-        SDL_SetError("Couldn't open %s", QFile::encodeName(FileName).constData());
-        RaiseAudioError();
+        throw EPlatformError(cannotOpen);
     }
     SDL_RWseek(source, 0, RW_SEEK_SET);
+    SDL_ClearError();
     SDL_AudioSpec spec;
     Uint8 *data = nullptr;
     Uint32 length = 0;
     if (!SDL_LoadWAV_RW(source, 1, &spec, &data, &length))
         RaiseAudioError();
-    // The header may have promised less than SDL found.
-    if (!WithinLimits(spec, length)) {
+    if (const QString failure = CheckDecodedWave(spec, length, FileName); !failure.isEmpty()) {
         SDL_FreeWAV(data);
-        RaiseTooLong(FileName);
+        throw EPlatformError(failure);
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, output.format,
-                          output.channels, output.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, OutputFormat.format,
+                          OutputFormat.channels, OutputFormat.freq) < 0) {
         SDL_FreeWAV(data);
         RaiseAudioError();
     }

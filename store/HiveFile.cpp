@@ -1,6 +1,7 @@
 #include "HiveFile.h"
 
 #include "PlatformError.h"
+#include "RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,52 +47,26 @@ constexpr std::chrono::milliseconds LockRetry{5};
         QStringLiteral("Settings file %1 is in use by another copy of the game").arg(path));
 }
 
-// What tells one state of the file from another.
-struct FileIdentity {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    time_t ModifiedSeconds = 0;
-    long ModifiedNanoseconds = 0;
-    bool operator==(const FileIdentity &) const = default;
-};
-
-FileIdentity IdentityOf(const struct stat &status)
-{
-    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
-            status.st_mtim.tv_nsec};
-}
-
 // The hive file opened for reading as it is now. Opening never waits on a pipe, and anything
 // but a regular file of at most MaxHiveSize bytes is refused before a byte of it is read.
 class OpenedHive
 {
 public:
-    explicit OpenedHive(const QString &path)
-        : Path(path),
-          Fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+    explicit OpenedHive(const QString &path) : Path(path)
     {
-        if (Fd < 0) {
-            Unreadable = errno != ENOENT && errno != ENOTDIR;
-            return;
-        }
-        struct stat status;
-        if (::fstat(Fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-            Close();
+        const RegularFileOpen opened = OpenRegularFile(File, path);
+        if (opened.Outcome == RegularFileOpen::NotRegular)
             throw EPlatformError(
                 QStringLiteral("Settings file %1 is not a regular file").arg(path));
-        }
-        if (status.st_size > MaxHiveSize) {
-            Close();
+        Unreadable = opened.Outcome == RegularFileOpen::Unreadable;
+        if (!opened.IsOpen())
+            return;
+        if (opened.Identity.Size > MaxHiveSize)
             ThrowTooLarge(path);
-        }
-        Identity = IdentityOf(status);
+        Identity = opened.Identity;
     }
-    ~OpenedHive() { Close(); }
-    OpenedHive(const OpenedHive &) = delete;
-    OpenedHive &operator=(const OpenedHive &) = delete;
 
-    bool IsOpen() const { return Fd >= 0; }
+    bool IsOpen() const { return File.isOpen(); }
     bool Unreadable = false; // it is there but cannot be read
     FileIdentity Identity;
 
@@ -107,14 +82,7 @@ public:
 
 private:
     QString Path;
-    int Fd;
-
-    void Close()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-        Fd = -1;
-    }
+    QFile File;
 
     // The file may have grown since it was looked at; it is read no further than the limit.
     bool ReadAll(QByteArray &text)
@@ -127,7 +95,8 @@ private:
                     ThrowTooLarge(Path);
                 text.resize(std::min<qsizetype>(size * 2 + 4096, MaxHiveSize + 1));
             }
-            const ssize_t got = ::read(Fd, text.data() + size, std::size_t(text.size() - size));
+            const ssize_t got =
+                ::read(File.handle(), text.data() + size, std::size_t(text.size() - size));
             if (got == 0)
                 break;
             if (got < 0) {

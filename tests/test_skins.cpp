@@ -13,6 +13,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TestPictures.h"
+#include "TileCache.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 
@@ -172,6 +174,23 @@ bool IsRed(QRgb colour)
 bool IsBlue(QRgb colour)
 {
     return qBlue(colour) > 200 && qRed(colour) < 60;
+}
+
+// Writes bytes over file in place, then sets its times back to those stat gave before: the same
+// file of the same size, modified at the same moment as far as the system tells.
+[[nodiscard]] bool RewriteUnseen(const QString &file, const QByteArray &bytes)
+{
+    struct stat before;
+    const QByteArray name = QFile::encodeName(file);
+    if (::stat(name.constData(), &before) != 0 || before.st_size != bytes.size())
+        return SetUpFailed("no file of the same size at " + file);
+    QFile out(file);
+    if (!out.open(QIODevice::ReadWrite) || out.write(bytes) != bytes.size())
+        return SetUpFailed("cannot rewrite " + file);
+    out.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0 ||
+           SetUpFailed("cannot set the times of " + file);
 }
 
 } // namespace
@@ -454,6 +473,54 @@ private slots:
         QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0),
                  failure.isEmpty() ? QColor(Qt::red) : TileColour(7));
         QCOMPARE(form.Cell(6)->picture().pixelColor(0, 0), TileColour(6));
+    }
+
+    // A tile rewritten in place with its size and time kept is the same file as far as the
+    // system tells: its picture decoded before is still shown, until the tile cache is cleared.
+    void tileCacheCleared()
+    {
+        StartFolder start;
+        QVERIFY(start.ready());
+        TForm1 form;
+        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), TileColour(7));
+
+        QVERIFY(
+            RewriteUnseen(start.path() + "/skin/7.bmp", ReadFile(start.path() + "/skin/6.bmp")));
+        form.ShowBoard();
+        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), TileColour(7));
+
+        TileCache::Program().Clear();
+        form.ShowBoard();
+        QCOMPARE(form.Cell(7)->picture().pixelColor(0, 0), TileColour(6));
+    }
+
+    // A cache keeps the last sixteen files read: a skin. The seventeenth pushes out the one read
+    // longest ago, and only that one is read again.
+    void tileCacheKeepsSixteen()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (int n = 1; n <= 17; ++n)
+            QVERIFY(WriteTile(dir.path(), n, Qt::red));
+        const auto tile = [&](int n) { return dir.filePath(QString::number(n) + ".bmp"); };
+        TileCache cache;
+        for (int n = 1; n <= 17; ++n)
+            QCOMPARE(cache.Read(tile(n)).pixelColor(0, 0), QColor(Qt::red));
+
+        const QString blueBytesFile = dir.filePath("blue.bmp");
+        QImage blue(20, 30, QImage::Format_RGB888);
+        blue.fill(Qt::blue);
+        QVERIFY(blue.save(blueBytesFile, "BMP"));
+        for (int n = 1; n <= 17; ++n)
+            QVERIFY(RewriteUnseen(tile(n), ReadFile(blueBytesFile)));
+        QCOMPARE(cache.Read(tile(1)).pixelColor(0, 0), QColor(Qt::blue));
+        // Reading the first again pushed out the second.
+        QCOMPARE(cache.Read(tile(2)).pixelColor(0, 0), QColor(Qt::blue));
+        for (int n = 4; n <= 17; ++n)
+            QCOMPARE(cache.Read(tile(n)).pixelColor(0, 0), QColor(Qt::red));
+
+        cache.Clear();
+        QCOMPARE(cache.Read(tile(17)).pixelColor(0, 0), QColor(Qt::blue));
     }
 
     // Stretched, the whole picture fills the whole control; fitted, it keeps its proportions.
@@ -846,7 +913,8 @@ private slots:
     }
 
     // The picture dialog speaks Russian, previews the selected file scaled down to fit beside the
-    // list, shows nothing for a file it cannot read, and leaves no completion list on screen.
+    // list, shows nothing for a folder or a file it cannot read, and leaves no completion list on
+    // screen.
     void pictureDialog()
     {
         StartFolder start;
@@ -896,6 +964,10 @@ private slots:
             QCOMPARE(shown.pixelColor(preview->width() - 1, preview->width() / 4 - 1),
                      QColor(Qt::red));
             QVERIFY(shown.pixelColor(0, preview->width() / 4 + 1) != QColor(Qt::red));
+            select("skin");
+            QTRY_VERIFY(preview->picture().isNull());
+            select("wide.bmp");
+            QTRY_COMPARE(preview->picture().size(), QSize(400, 100));
             select("broken.bmp");
             QTRY_VERIFY(preview->picture().isNull());
 

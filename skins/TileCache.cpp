@@ -1,0 +1,32 @@
+#include "TileCache.h"
+
+#include "PictureFile.h"
+
+TileCache &TileCache::Program()
+{
+    static TileCache cache;
+    return cache;
+}
+
+QImage TileCache::Read(const QString &fileName)
+{
+    const std::optional<FileIdentity> identity = IdentityOf(fileName);
+    if (const Tile *tile = Tiles.object(fileName); tile && identity && tile->Identity == *identity)
+        return tile->Picture;
+    // Any failure is ReadPicture's own; what it reads is kept under the identity seen before the
+    // read, so a file changed meanwhile is read again next time.
+    QImage picture = ReadPicture(fileName);
+    if (identity)
+        Tiles.insert(fileName, new Tile{*identity, picture});
+    return picture;
+}
+
+void TileCache::Clear()
+{
+    Tiles.clear();
+}
+
+QImage ReadTile(const QString &fileName)
+{
+    return TileCache::Program().Read(fileName);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class QIODevice;
+struct SDL_AudioSpec;
+
+// What the program checks of a wave file before and after SDL decodes it, apart from playing it:
+// SDL allocates the size a chunk claims before it reads the chunk, plays a wave cut short as far
+// as it goes, and converts a tiny wave at 1 Hz to gigabytes for the output.
+
+// The format of the game's own sounds, which so play unconverted; every sound is converted to it.
+// SDL adapts it to the hardware itself.
+extern const SDL_AudioSpec OutputFormat;
+
+// What a wave's header says of it: its "fmt " chunk's first fields (with an extensible format's
+// sub-format as its tag) and the length of its data.
+struct WaveHeader {
+    quint16 Tag = 0;
+    quint16 Channels = 0;
+    quint32 Rate = 0;
+    quint16 BlockAlign = 0;
+    quint16 Bits = 0;
+    qint64 DataLength = -1;    // -1: no data chunk
+    bool ChunksPresent = true; // false: the file holds less than its chunks claim
+};
+
+// Reads the headers of the chunks of the wave in file, from its start, without their data. A file
+// that is no RIFF file says nothing.
+WaveHeader ReadWaveHeader(QIODevice &file);
+
+// Why the wave in file is refused from its header alone, before its data is read, or "": "Could
+// not read chunk data" (as SDL words it) when the file holds less than its chunks claim, "Sound
+// file %s is too long: over 60 seconds or 32 MB" when the sound the header promises is over the
+// limits. A header that SDL would refuse passes, for SDL to say what is wrong with it.
+QString CheckWave(QIODevice &file, const QString &fileName);
+
+// The same limits on the sound as SDL decoded it, length bytes in format spec: the header may
+// have promised less than SDL found. "" when within them.
+QString CheckDecodedWave(const SDL_AudioSpec &spec, quint32 length, const QString &fileName);

@@ -1,0 +1,169 @@
+// The check of a wave file's header and length, without the audio output: what the header says,
+// and what is refused before and after SDL decodes the sound.
+#include "WaveCheck.h"
+#include "WaveFile.h"
+
+#include <QBuffer>
+#include <QTest>
+#include <QtEndian>
+#include <SDL.h>
+
+namespace
+{
+
+// A wave of dataBytes bytes of samples in the given format, its block alignment as given (for
+// the compressed formats) or that of the samples.
+QByteArray Wave(WaveFormat format, qint64 dataBytes, int blockAlign = 0)
+{
+    QByteArray wave = WaveFile(QByteArray(dataBytes, '\x40'), format);
+    if (blockAlign)
+        qToLittleEndian<quint16>(quint16(blockAlign), wave.data() + 32);
+    return wave;
+}
+
+// The fmt chunk grown by its extension, whose sub-format is the given tag.
+QByteArray Extensible(QByteArray wave, quint16 subFormat)
+{
+    QByteArray extension = QByteArray::fromHex("1600100003000000"
+                                               "0000000000001000800000aa00389b71");
+    qToLittleEndian<quint16>(subFormat, extension.data() + 8);
+    wave.insert(36, extension);
+    qToLittleEndian<quint32>(40, wave.data() + 16);
+    qToLittleEndian<quint16>(0xFFFE, wave.data() + 20);
+    return wave;
+}
+
+QString Check(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return CheckWave(buffer, QStringLiteral("s.wav"));
+}
+
+const QString TooLong = QStringLiteral("Sound file s.wav is too long: over 60 seconds or 32 MB");
+const QString CutShort = QStringLiteral("Could not read chunk data");
+
+} // namespace
+
+class TestWaveCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The header's fields, found wherever the chunks stand.
+    void header_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("blockAlign");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<qint64>("dataLength");
+        QTest::addColumn<bool>("present");
+        const QByteArray pcm = Wave(WaveFormat(8000, 2, 16), 400);
+        QTest::newRow("PCM") << pcm << 1 << 2 << 8000 << 4 << 16 << qint64(400) << true;
+        QTest::newRow("extensible float")
+            << Extensible(pcm, 3) << 3 << 2 << 8000 << 4 << 16 << qint64(400) << true;
+        QByteArray listFirst = pcm;
+        listFirst.insert(36, QByteArray("LIST\x03\0\0\0abc\0", 12)); // padded to an even length
+        QTest::newRow("odd chunk before the data")
+            << listFirst << 1 << 2 << 8000 << 4 << 16 << qint64(400) << true;
+        QTest::newRow("no data chunk")
+            << pcm.left(36) << 1 << 2 << 8000 << 4 << 16 << qint64(-1) << true;
+        QTest::newRow("not a RIFF file") << QByteArray("garbage, garbage and more garbage") << 0
+                                         << 0 << 0 << 0 << 0 << qint64(-1) << true;
+        QTest::newRow("data cut short")
+            << pcm.chopped(1) << 1 << 2 << 8000 << 4 << 16 << qint64(-1) << false;
+        WaveFormat hugeFormat(8000, 2, 16);
+        hugeFormat.FmtSize = 0xfffffff0;
+        QTest::newRow("huge format chunk")
+            << Wave(hugeFormat, 400) << 0 << 0 << 0 << 0 << 0 << qint64(-1) << false;
+    }
+    void header()
+    {
+        QFETCH(QByteArray, bytes);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const WaveHeader header = ReadWaveHeader(buffer);
+        QTEST(int(header.Tag), "tag");
+        QTEST(int(header.Channels), "channels");
+        QTEST(int(header.Rate), "rate");
+        QTEST(int(header.BlockAlign), "blockAlign");
+        QTEST(int(header.Bits), "bits");
+        QTEST(header.DataLength, "dataLength");
+        QTEST(header.ChunksPresent, "present");
+    }
+
+    // Refused from the header: chunks that claim more than the file holds, and a sound the header
+    // promises over a minute or over 32 MB converted, in every format whose decoding is known.
+    // What SDL refuses is left to SDL.
+    void checkWave_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("a second of PCM") << Wave(WaveFormat(), 88200) << "";
+        QTest::newRow("cut short") << Wave(WaveFormat(), 88200).chopped(1) << CutShort;
+        QTest::newRow("60 s at 8 kHz") << Wave(WaveFormat(8000, 1, 8), 480000) << "";
+        QTest::newRow("60 s and one sample at 8 kHz")
+            << Wave(WaveFormat(8000, 1, 8), 480001) << TooLong;
+        QTest::newRow("60 samples at 1 Hz") << Wave(WaveFormat(1, 1, 8), 60) << "";
+        QTest::newRow("6000 samples at 1 Hz") << Wave(WaveFormat(1, 1, 8), 6000) << TooLong;
+        QTest::newRow("61 samples of A-law at 1 Hz") << Wave(WaveFormat(1, 1, 8, 6), 61) << TooLong;
+        QTest::newRow("61 s of extensible PCM")
+            << Extensible(Wave(WaveFormat(1, 1, 8, 0xFFFE), 61), 1) << TooLong;
+        // Stereo ADPCM waves at 44.1 kHz, 44100 blocks each. IMA: a block of (67 - 8) * 2 / 2 + 1
+        // = 60 samples a channel, or of (68 - 8) * 2 / 2 + 1 = 61.
+        QTest::newRow("IMA ADPCM, 60 s")
+            << Wave(WaveFormat(44100, 2, 4, 0x11), 44100 * 67, 67) << "";
+        QTest::newRow("IMA ADPCM, 61 s")
+            << Wave(WaveFormat(44100, 2, 4, 0x11), 44100 * 68, 68) << TooLong;
+        // MS: (72 - 14) * 2 / 2 + 2 = 60, or (73 - 14) * 2 / 2 + 2 = 61.
+        QTest::newRow("MS ADPCM, 60 s") << Wave(WaveFormat(44100, 2, 4, 2), 44100 * 72, 72) << "";
+        QTest::newRow("MS ADPCM, 61 s")
+            << Wave(WaveFormat(44100, 2, 4, 2), 44100 * 73, 73) << TooLong;
+        QTest::newRow("unknown format") << Wave(WaveFormat(1, 1, 8, 0x1234), 6000) << "";
+        QTest::newRow("not a RIFF file") << QByteArray("garbage") << "";
+    }
+    void checkWave()
+    {
+        QFETCH(QByteArray, bytes);
+        QTEST(Check(bytes), "failure");
+    }
+
+    // The same limits on what SDL decoded.
+    void checkDecoded_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("60 s at 8 kHz") << 8000 << int(AUDIO_U8) << 1 << 480000 << "";
+        QTest::newRow("60 s and one sample at 8 kHz")
+            << 8000 << int(AUDIO_U8) << 1 << 480001 << TooLong;
+        QTest::newRow("61 s, 16-bit stereo")
+            << 44100 << int(AUDIO_S16SYS) << 2 << 44100 * 4 * 61 << TooLong;
+        QTest::newRow("10 s at 192 kHz, 16-bit stereo")
+            << 192000 << int(AUDIO_S16SYS) << 2 << 192000 * 4 * 10 << "";
+        QTest::newRow("50 s at 192 kHz, 16-bit stereo: over 32 MB converted")
+            << 192000 << int(AUDIO_S16SYS) << 2 << 192000 * 4 * 50 << TooLong;
+    }
+    void checkDecoded()
+    {
+        QFETCH(int, rate);
+        QFETCH(int, format);
+        QFETCH(int, channels);
+        QFETCH(int, length);
+        SDL_AudioSpec spec{};
+        spec.freq = rate;
+        spec.format = SDL_AudioFormat(format);
+        spec.channels = Uint8(channels);
+        QTEST(CheckDecodedWave(spec, quint32(length), QStringLiteral("s.wav")), "failure");
+    }
+};
+
+QTEST_APPLESS_MAIN(TestWaveCheck)
+#include "test_wave_check.moc"
