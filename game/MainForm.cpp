@@ -4,6 +4,8 @@
 #include "CreateSkin.h"
 #include "F5.h"
 #include "FEnterName6.h"
+#include "FailureReport.h"
+#include "ModalWindows.h"
 #include "NewSkinFM.h"
 #include "PictureControl.h"
 #include "PlatformError.h"
@@ -20,6 +22,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <chrono>
+#include <functional>
 #include <random>
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>())
@@ -51,27 +54,31 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
     Timer1.setTimerType(Qt::PreciseTimer); // a coarse timer may tick early and show a second twice
-    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(static_cast<Application *>(QCoreApplication::instance()), &Application::KeyDown, this,
-            &TForm1::ApplicationEvents1Message);
+    const std::pair<QAction *, void (TForm1::*)()> commands[] = {
+        {ui->N2, &TForm1::N2Click},   {ui->N3, &TForm1::N3Click},   {ui->N5, &TForm1::N5Click},
+        {ui->N6, &TForm1::N6Click},   {ui->N7, &TForm1::N7Click},   {ui->N9, &TForm1::N9Click},
+        {ui->N10, &TForm1::N10Click}, {ui->N11, &TForm1::N11Click}, {ui->N12, &TForm1::N12Click},
+    };
+    for (const auto &[action, command] : commands)
+        connect(action, &QAction::triggered, this, Guarded(std::bind_front(command, this)));
+    connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
+    // A failed move belongs to no window: it stops the modal window that is open, if any.
+    const auto keyDown = [this](int key) { ApplicationEvents1Message(key); };
+    connect(&Application::Keys(), &KeyHook::KeyDown, this, Guarded(keyDown, RaiseFromModalWindow));
     for (int c = 1; c <= 16; ++c)
-        connect(Cell(c), &PictureControl::clicked, this, [this, c] { ImageClick(c); });
+        connect(Cell(c), &PictureControl::clicked, this, Guarded([this, c] { ImageClick(c); }));
 
     // A fixed client area of 281 x 302 below the menu bar: the grid, then the status bar.
     ui->CentralWidget->setFixedSize(281, 280);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     // Centred on the screen, but never with its menu bar off it.
-    Application::PlaceOnScreen(
-        *this, rect().translated(screen()->availableGeometry().center() - rect().center()));
+    PlaceOnScreen(*this,
+                  rect().translated(screen()->availableGeometry().center() - rect().center()));
 
     // As the toolkit does for a window's creation handler, a failure is reported and the window
     // is still created and shown.
-    try {
-        FormCreate();
-    } catch (...) {
-        Application::ReportFailure(std::current_exception());
-    }
+    Guarded([this] { FormCreate(); })();
 }
 
 TForm1::~TForm1() = default;
@@ -100,7 +107,7 @@ void TForm1::StartProgramm()
         // Settings that cannot be read or saved, for whatever reason (out of memory too), are
         // reported once, and this run goes on with the folders of a fresh start, stored
         // nowhere, so that the game can still be played.
-        Application::ReportFailure(std::current_exception());
+        ReportFailure(std::current_exception());
         SoundDir = DefaultInstDir(StartDir) + "sound/";
         SkinPath = DefaultSkinPath(StartDir);
     }
@@ -119,12 +126,13 @@ void TForm1::N3Click()
 void TForm1::N7Click()
 {
     TForm4 Form4(this);
-    connect(&Form4, &TForm4::SkinChosen, this, [this](const QString &skinPath) {
+    const auto showSkin = [this](const QString &skinPath) {
         SkinPath = skinPath;
         ShowBoard();
-    });
+    };
+    connect(&Form4, &TForm4::SkinChosen, this, Guarded(showSkin));
     Form4.Label2()->hide();
-    Application::ExecModal(Form4);
+    ExecModal(Form4);
 }
 
 void TForm1::N12Click()
@@ -135,13 +143,13 @@ void TForm1::N12Click()
 void TForm1::N5Click()
 {
     TForm2 Form2(this);
-    Application::ExecModal(Form2);
+    ExecModal(Form2);
 }
 
 void TForm1::N6Click()
 {
     TForm3 Form3(this);
-    Application::ExecModal(Form3);
+    ExecModal(Form3);
 }
 
 void TForm1::N11Click()
@@ -331,7 +339,7 @@ void TForm1::AddName()
     LoadSound(QStringLiteral("finish.wav"));
     PlaySound();
     TForm6 Form6(this, PlayerName);
-    Application::ExecModal(Form6);
+    ExecModal(Form6);
 
     // Another copy of the game may have changed the table while the name was asked: the entry
     // is placed in the table as it is now, in one change, or not at all.
@@ -344,7 +352,7 @@ void TForm1::AddName()
 void TForm1::N10Click()
 {
     TForm5 Form5(this);
-    Application::ExecModal(Form5);
+    ExecModal(Form5);
 }
 
 void TForm1::LoadSound(const QString &name)

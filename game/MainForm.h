@@ -69,7 +69,7 @@ public:
     QString StatusLine() const;
     static QString TimeText(qint64 milliseconds);
 
-public slots:
+    // The menu commands.
     void N2Click();
     void N3Click();
     void N5Click();
@@ -79,6 +79,7 @@ public slots:
     void N10Click();
     void N11Click();
     void N12Click();
+
     void Timer1Timer();
     void ApplicationEvents1Message(int key);
 

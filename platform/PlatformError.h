@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 // The one kind of failure the platform layers raise. The program's routines never catch it:
-// it ends the handler that met it and the application object reports its text.
+// it ends the handler that met it, whose guard (Guarded) reports its text.
 class EPlatformError : public std::runtime_error
 {
 public:

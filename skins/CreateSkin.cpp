@@ -1,6 +1,7 @@
 #include "CreateSkin.h"
 
-#include "Application.h"
+#include "FailureReport.h"
+#include "ModalWindows.h"
 #include "PictureControl.h"
 #include "PictureFile.h"
 #include "PlatformError.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +96,13 @@ TCreatSkin::TCreatSkin(QWidget *parent, const QString &startDir)
     setAttribute(Qt::WA_DeleteOnClose);
     ui->BtnNewSkinCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     ui->BtnNewSkinOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    const std::pair<QPushButton *, void (TCreatSkin::*)()> buttons[] = {
+        {ui->BtnNewSkinOK, &TCreatSkin::BtnNewSkinOKClick},
+        {ui->BtnNewSkinCancel, &TCreatSkin::BtnNewSkinCancelClick},
+        {ui->BtnLoadPicture, &TCreatSkin::BtnLoadPictureClick},
+    };
+    for (const auto &[button, click] : buttons)
+        connect(button, &QPushButton::clicked, this, Guarded(std::bind_front(click, this)));
 
     // Qt's own dialog, so that it runs inside the program like its other windows. A typed name
     // is taken as it stands, even when it names no file.
@@ -113,21 +122,22 @@ TCreatSkin::TCreatSkin(QWidget *parent, const QString &startDir)
     preview->setFixedWidth(160);
     if (auto *grid = qobject_cast<QGridLayout *>(OpenPictureDialog1->layout()))
         grid->addWidget(preview, 1, grid->columnCount(), 1, 1);
-    connect(OpenPictureDialog1, &QFileDialog::currentChanged, preview,
-            [preview](const QString &path) {
-                QImage picture;
-                try {
-                    picture = ReadPicture(path);
-                } catch (const EPlatformError &) {
-                }
-                preview->setPicture(picture);
-            });
+    const auto showPreview = [preview](const QString &path) {
+        QImage picture;
+        try {
+            picture = ReadPicture(path);
+        } catch (const EPlatformError &) {
+        }
+        preview->setPicture(picture);
+    };
+    connect(OpenPictureDialog1, &QFileDialog::currentChanged, preview, Guarded(showPreview));
     // The name field's completion list is a window of its own, which the dialog's closing
     // leaves on screen, where it would take the next click.
-    connect(OpenPictureDialog1, &QDialog::finished, this, [this] {
+    const auto hideCompletion = [this] {
         for (QCompleter *completer : OpenPictureDialog1->findChildren<QCompleter *>())
             completer->popup()->hide();
-    });
+    };
+    connect(OpenPictureDialog1, &QDialog::finished, this, Guarded(hideCompletion));
 }
 
 TCreatSkin::~TCreatSkin() = default;
@@ -136,7 +146,7 @@ void TCreatSkin::BtnLoadPictureClick()
 {
     // A cancelled dialog keeps the name it had, so the picture shown is loaded again.
     QString chosen = FileName;
-    if (Application::ExecModal(*OpenPictureDialog1) == QDialog::Accepted)
+    if (ExecModal(*OpenPictureDialog1) == QDialog::Accepted)
         chosen = ChosenFile(*OpenPictureDialog1);
     if (chosen.isEmpty()) {
         close();

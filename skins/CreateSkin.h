@@ -21,7 +21,6 @@ public:
     TCreatSkin(QWidget *parent, const QString &startDir);
     ~TCreatSkin() override;
 
-public slots:
     void BtnNewSkinOKClick();
     void BtnNewSkinCancelClick();
     void BtnLoadPictureClick();

@@ -1,5 +1,6 @@
 #include "NewSkinFM.h"
 
+#include "FailureReport.h"
 #include "Registry.h"
 #include "Settings.h"
 #include "TileCache.h"
@@ -17,6 +18,8 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    connect(ui->BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    connect(ui->BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
     // The labels size themselves to their text, and the window widens when the font that stands
     // in for "MS Sans Serif" is wider than the one the layout was made for, so no text is cut.
     for (QLabel *label : findChildren<QLabel *>())
@@ -36,14 +39,18 @@ void TForm4::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() != QEvent::ActivationChange)
         return;
-    if (isActiveWindow()) {
-        if (!LeftForOwnWindow)
-            FormActivate();
-        LeftForOwnWindow = false;
-    } else {
-        // By now the application's active window is the one that took over, if it is ours.
-        LeftForOwnWindow = QApplication::activeWindow() != nullptr;
-    }
+    // A failed read is reported once: the report takes the activation, and coming back from it
+    // reads nothing again.
+    Guarded([this] {
+        if (isActiveWindow()) {
+            if (!LeftForOwnWindow)
+                FormActivate();
+            LeftForOwnWindow = false;
+        } else {
+            // By now the application's active window is the one that took over, if it is ours.
+            LeftForOwnWindow = QApplication::activeWindow() != nullptr;
+        }
+    })();
 }
 
 void TForm4::FormActivate()

@@ -22,14 +22,13 @@ public:
     // The error label, red, hidden by the opener before the window is shown.
     QLabel *Label2() const;
 
+    void BitBtn1Click();
+    void BitBtn2Click();
+
 signals:
     // A complete folder was stored; skinPath is the stored path as read back. The board is to be
     // shown in it at once.
     void SkinChosen(const QString &skinPath);
-
-public slots:
-    void BitBtn1Click();
-    void BitBtn2Click();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -1,5 +1,6 @@
 #include "F5.h"
 
+#include "FailureReport.h"
 #include "RecordTable.h"
 #include "Registry.h"
 #include "Settings.h"
@@ -26,7 +27,7 @@ void TForm5::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Activated) {
         Activated = true;
-        FormActivate();
+        Guarded([this] { FormActivate(); })();
     }
 }
 

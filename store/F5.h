@@ -18,7 +18,6 @@ public:
     explicit TForm5(QWidget *parent);
     ~TForm5() override;
 
-public slots:
     void FormActivate();
 
 protected:

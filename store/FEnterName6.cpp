@@ -1,5 +1,6 @@
 #include "FEnterName6.h"
 
+#include "FailureReport.h"
 #include "ui_FEnterName6.h"
 
 #include <QKeyEvent>
@@ -12,6 +13,8 @@ TForm6::TForm6(QWidget *parent, QString &playerName)
     // A title bar without the system menu and without buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    // The layout closes the window on OK as well; the name is stored before the window's loop ends.
+    connect(ui->BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
 }
 
 TForm6::~TForm6() = default;

@@ -18,7 +18,6 @@ public:
     TForm6(QWidget *parent, QString &playerName);
     ~TForm6() override;
 
-public slots:
     void BitBtn1Click();
 
 protected:

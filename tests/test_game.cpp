@@ -1,8 +1,10 @@
 // Playing: the four moves, new game, keys and clicks, the clock and the end of a game.
 #include "BoardPositions.h"
+#include "FailureReport.h"
 #include "HiveFiles.h"
 #include "MainForm.h"
 #include "ModalAnswers.h"
+#include "ModalWindows.h"
 #include "PictureControl.h"
 #include "StartFolder.h"
 #include "TestFiles.h"
@@ -321,7 +323,7 @@ private slots:
             QTest::keyClick(dialog.windowHandle(), Qt::Key_Left);
             dialog.accept();
         });
-        QCOMPARE(Application::ExecModal(dialog), int(QDialog::Accepted));
+        QCOMPARE(ExecModal(dialog), int(QDialog::Accepted));
         QCOMPARE(form.EmptyCell(), 7);
         QCOMPARE(edit->cursorPosition(), 2);
 
@@ -359,7 +361,7 @@ private slots:
             QTest::keyClick(box->windowHandle(), Qt::Key_Left);
             box->accept();
         });
-        Application::ShowFailure("Something failed");
+        ShowFailure("Something failed");
         QCOMPARE(boxes.Count, 1);
         QCOMPARE(form.EmptyCell(), 6);
     }

@@ -3,6 +3,7 @@
 #include "InfoWindow.h"
 #include "MainForm.h"
 #include "ModalAnswers.h"
+#include "ModalWindows.h"
 #include "PictureControl.h"
 #include "StartFolder.h"
 #include "TestFiles.h"
@@ -226,7 +227,7 @@ private slots:
                 OpenBy(form, command);
             } else {
                 QDialog other(&form);
-                Application::ExecModal(other);
+                ExecModal(other);
             }
         };
         bool inside = false;

@@ -1,5 +1,6 @@
 // The main window at start-up: layout, menu, settings seeding and start-up failures.
 #include "BoardPositions.h"
+#include "FailureReport.h"
 #include "HiveFiles.h"
 #include "MainForm.h"
 #include "ModalAnswers.h"
@@ -417,7 +418,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         MessageBoxes boxes;
-        Application::ShowFailure(text);
+        ShowFailure(text);
         QCOMPARE(boxes.texts(), QStringList{shown});
     }
 
@@ -449,7 +450,7 @@ private slots:
             QCOMPARE(box->detailedText(), text + ".");
             checked = true;
         });
-        Application::ShowFailure(text);
+        ShowFailure(text);
         QVERIFY(checked);
     }
 };

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <concepts>
+#include <exception>
+#include <utility>
+
+// The one failure report: every failure that ends a handler of ours (EPlatformError, or any
+// std::exception) is shown in one message box and the program goes on.
+
+// Shows a failure: critical icon, the program's title "Сдвигунки" as caption, the failure's
+// text with "." added when its last character sorts after ".".
+void ShowFailure(const QString &text);
+
+// Shows the text of failure, which is an EPlatformError or another std::exception.
+void ReportFailure(std::exception_ptr failure);
+
+// What Guarded makes: Run, run so that a failure that ends it goes to Report.
+template <typename Handler> struct GuardedHandler {
+    Handler Run;
+    void (*Report)(std::exception_ptr);
+
+    // Constrained, so that Qt's connect can tell how many of a signal's arguments it takes.
+    template <typename... Args>
+    requires std::invocable<const Handler &, Args...>
+    void operator()(Args &&...args) const
+    {
+        try {
+            Run(std::forward<Args>(args)...);
+        } catch (const std::exception &) {
+            Report(std::current_exception());
+        }
+    }
+};
+
+// Qt's GUI and widget libraries are built without exceptions: a failure thrown through their
+// code skips its clean-up, so none may leave a function that Qt calls. Every slot, lambda, timer
+// and event handler of ours runs through this guard: Guarded(handler) is a callable that runs
+// handler with the arguments it is given and hands a failure that ends it to report, by default the
+// message box.
+template <typename Handler>
+GuardedHandler<Handler> Guarded(Handler handler, void (*report)(std::exception_ptr) = ReportFailure)
+{
+    return {std::move(handler), report};
+}
