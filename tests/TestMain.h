@@ -4,8 +4,8 @@
 
 #include <QTest>
 
-// Runs a Qt Test class under the program's own application object, so that failures are reported
-// and keys are watched as in the real program.
+// Runs a Qt Test class under the program's own application object, so that keys are watched and
+// modal windows run as in the real program.
 #define APPLICATION_TEST_MAIN(TestClass)                                                           \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \

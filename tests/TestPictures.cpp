@@ -1,5 +1,7 @@
 #include "TestPictures.h"
 
+#include "PlatformError.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QtEndian>
@@ -102,4 +104,24 @@ QByteArray PngClaiming(int width, int height)
     qToBigEndian<quint32>(height, png.data() + 20);
     qToBigEndian<quint32>(Crc32(png.mid(12, 17)), png.data() + 29);
     return png;
+}
+
+QString ReadFailure(const QString &fileName, int limitMb)
+{
+    try {
+        ReadPicture(fileName, limitMb);
+    } catch (const EPlatformError &e) {
+        return e.text();
+    }
+    return {};
+}
+
+bool IsRed(QRgb colour)
+{
+    return qRed(colour) > 200 && qBlue(colour) < 60;
+}
+
+bool IsBlue(QRgb colour)
+{
+    return qBlue(colour) > 200 && qRed(colour) < 60;
 }

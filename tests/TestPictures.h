@@ -1,7 +1,10 @@
 #pragma once
 
+#include "PictureFile.h"
+
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 // Picture files made byte by byte, for the kinds Qt does not write.
 
@@ -16,3 +19,9 @@ QByteArray Gif();
 QByteArray WithOrientation(const QByteArray &jpeg, int orientation);
 // A PNG whose header claims the given size, with almost no pixel data.
 QByteArray PngClaiming(int width, int height);
+
+// The failure of reading the picture file as the game reads it, empty when it reads.
+QString ReadFailure(const QString &fileName, int limitMb = TileLimitMb);
+// Roughly red, or blue, as JPEG keeps colours.
+bool IsRed(QRgb colour);
+bool IsBlue(QRgb colour);

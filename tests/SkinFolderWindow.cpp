@@ -1,0 +1,57 @@
+#include "SkinFolderWindow.h"
+
+#include "HiveFiles.h"
+#include "MainForm.h"
+#include "ModalAnswers.h"
+#include "NewSkinFM.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+
+QByteArray StoredSkinPath()
+{
+    for (const QByteArray &line : ReadHive().split('\n')) {
+        if (line.startsWith("\"SkinPath\"="))
+            return line;
+    }
+    return {};
+}
+
+void InSkinFolderWindow(TForm1 &form, const std::function<void(TForm4 &)> &steps)
+{
+    QVERIFY(InModalWindow<TForm4>(
+        form, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_F4); }, steps));
+    QVERIFY(!form.findChild<TForm4 *>()); // released when closed
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
+void WithSkinFolderWindow(TForm1 &form, const std::function<void(TForm4 &)> &steps)
+{
+    InSkinFolderWindow(form, [&](TForm4 &window) {
+        // The window's activation reaches its widgets a little after the platform window's.
+        QTRY_VERIFY(window.isActiveWindow() && QApplication::focusWidget());
+        steps(window);
+    });
+}
+
+QLineEdit *Edit1(const TForm4 &window)
+{
+    return window.findChild<QLineEdit *>("Edit1");
+}
