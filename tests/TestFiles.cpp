@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "TileFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ bool WriteTile(const QString &folder, int n, QColor colour)
 {
     QImage tile(20, 30, QImage::Format_RGB888);
     tile.fill(colour);
-    const QString fileName = folder + "/" + QString::number(n) + ".bmp";
+    const QString fileName = TileFileName(folder + "/", n);
     return tile.save(fileName, "BMP") || SetUpFailed(QStringLiteral("cannot write ") + fileName);
 }
 

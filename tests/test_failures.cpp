@@ -14,6 +14,7 @@
 #include "StartFolder.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "TileFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,7 +119,7 @@ private slots:
             const QString other = start.path() + "/other/";
             QVERIFY(QDir().mkdir(other));
             for (int n = 1; n <= 16; ++n)
-                QVERIFY(QFile::copy(form.TileFile(n), other + QString::number(n) + ".bmp"));
+                QVERIFY(QFile::copy(form.TileFile(n), TileFileName(other, n)));
             QVERIFY(WriteFile(other + "7.bmp", "not a picture"));
             bool stayedOpen = false;
             ModalAnswers<TForm4> window([&](TForm4 *window) {

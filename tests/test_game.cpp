@@ -9,6 +9,7 @@
 #include "StartFolder.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "TileFile.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -210,7 +211,7 @@ private slots:
         TForm1 &form = start.game();
         StartGameAt(form, BlankIn(7));
         const auto board = form.Board();
-        QVERIFY(QFile::remove(start.path() + "/skin/" + QString::number(missingTile) + ".bmp"));
+        QVERIFY(QFile::remove(TileFileName(start.path() + "/skin/", missingTile)));
         MessageBoxes boxes;
         QTest::keyClick(form.windowHandle(), Qt::Key_Down);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Cannot open file %1/skin/%2.bmp.")

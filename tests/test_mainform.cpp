@@ -8,6 +8,7 @@
 #include "StartFolder.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "TileFile.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -213,7 +214,7 @@ private slots:
         if (!hive.isEmpty())
             QVERIFY(WriteHive(hive));
         if (removedTile)
-            QVERIFY(QFile::remove(start.path() + "/skin/" + QString::number(removedTile) + ".bmp"));
+            QVERIFY(QFile::remove(TileFileName(start.path() + "/skin/", removedTile)));
 
         for (int attempt = 0; attempt < 2; ++attempt) { // nothing repairs it: every start fails
             MessageBoxes boxes;

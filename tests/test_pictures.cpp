@@ -9,6 +9,7 @@
 #include "TestMain.h"
 #include "TestPictures.h"
 #include "TileCache.h"
+#include "TileFile.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -374,7 +375,7 @@ private slots:
         QVERIFY(dir.isValid());
         for (int n = 1; n <= 17; ++n)
             QVERIFY(WriteTile(dir.path(), n, Qt::red));
-        const auto tile = [&](int n) { return dir.filePath(QString::number(n) + ".bmp"); };
+        const auto tile = [&](int n) { return TileFileName(dir.path() + "/", n); };
         TileCache cache;
         for (int n = 1; n <= 17; ++n)
             QCOMPARE(cache.Read(tile(n)).pixelColor(0, 0), QColor(Qt::red));
