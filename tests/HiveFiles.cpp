@@ -6,7 +6,22 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+SettingsFolder::SettingsFolder()
+{
+    if (Dir.isValid())
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Dir.path()));
+}
+
+bool SettingsFolder::ready() const
+{
+    if (!Dir.isValid())
+        return SetUpFailed(QStringLiteral("no temporary folder: ") + Dir.errorString());
+    return TRegistry::HivePath() == Dir.filePath("sdvigunki/registry.reg") ||
+           SetUpFailed(QStringLiteral("the store does not use ") + Dir.path());
+}
 
 bool WriteHive(const QByteArray &text)
 {

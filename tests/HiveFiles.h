@@ -3,10 +3,26 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 
 // The settings file of this run (the one under XDG_CONFIG_HOME, which a StartFolder sets), as
 // tests write and read it whole.
+
+// A settings folder of its own (XDG_CONFIG_HOME) while it lives, for the store's tests, which
+// need no start folder.
+class SettingsFolder
+{
+public:
+    SettingsFolder();
+    // False when the folder could not be made or the store would not use it.
+    [[nodiscard]] bool ready() const;
+    QString path() const { return Dir.path(); }
+    QString filePath(const QString &name) const { return Dir.filePath(name); }
+
+private:
+    QTemporaryDir Dir;
+};
 
 // A settings file holding the game's key and nothing else, exactly as the store writes it.
 inline const QByteArray HiveHeader = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n";

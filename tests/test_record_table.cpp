@@ -80,14 +80,13 @@ class TestRecordTable : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> ConfigDir;
+    std::unique_ptr<SettingsFolder> ConfigDir;
 
 private slots:
     void init()
     {
-        ConfigDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(ConfigDir->isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigDir->path()));
+        ConfigDir = std::make_unique<SettingsFolder>();
+        QVERIFY(ConfigDir->ready());
     }
     void cleanup() { ConfigDir.reset(); }
 
