@@ -9,6 +9,7 @@
 #include "PictureControl.h"
 #include "PlatformError.h"
 #include "PravilaFM.h"
+#include "RecordTable.h"
 #include "Registry.h"
 #include "Settings.h"
 #include "StartFolder.h"
@@ -163,7 +164,7 @@ private slots:
             {
                 TRegistry Reg;
                 QVERIFY(Reg.OpenKey(SettingsKey, false));
-                Reg.WriteString("Pos1Xod", "50");
+                Reg.WriteString(RecordCountValue(1), "50");
             }
             bool stayedOpen = false;
             ModalAnswers<TForm5> table([&](TForm5 *window) {

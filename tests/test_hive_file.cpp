@@ -5,6 +5,7 @@
 #include "HiveFile.h"
 #include "HiveFiles.h"
 #include "PlatformError.h"
+#include "RecordTable.h"
 #include "Registry.h"
 #include "Settings.h"
 #include "TestFiles.h"
@@ -308,7 +309,7 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(registry.ReadString("Pos1Name"), "Ulmeno");
+        QCOMPARE(registry.ReadString(RecordNameValue(1)), "Ulmeno");
         SeedSettings(registry, "/elsewhere");
         QVERIFY(clock.elapsed() < 4000);
 
@@ -320,7 +321,7 @@ private slots:
                                              "game")
                                   .arg(TRegistry::HivePath());
         clock.restart();
-        QCOMPARE(FailureOf([&] { registry.WriteString("Pos1Name", "Ann"); }), inUse);
+        QCOMPARE(FailureOf([&] { registry.WriteString(RecordNameValue(1), "Ann"); }), inUse);
         QVERIFY(clock.elapsed() >= 5000);
         QVERIFY(ticks > 0);
         QCOMPARE(FailureOf([&] { registry.DeleteKey(Key); }), inUse);
@@ -329,8 +330,8 @@ private slots:
 
         // The other copy ends its save while this one waits.
         QTimer::singleShot(300, this, [&] { other.Release(); });
-        registry.WriteString("Pos1Name", "Ann");
-        QCOMPARE(registry.ReadString("Pos1Name"), "Ann");
+        registry.WriteString(RecordNameValue(1), "Ann");
+        QCOMPARE(registry.ReadString(RecordNameValue(1)), "Ann");
     }
 
     // The defaults are seeded in one change, with the key when it is missing: a disk with room
