@@ -29,8 +29,8 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j2 "$@"
 
 # Each reader of outside bytes fuzzed for a bounded number of runs (seconds to a minute and a half
-# each), from seeds made by a generator; a fixed seed, and Qt's hash seed fixed, make a run on a fresh clone
-# repeatable. The corpus grows in build-fuzz/corpus from run to run.
+# each), from seeds made by a generator; a fixed seed, and Qt's hash seed fixed, make a run on a
+# fresh clone repeatable. The corpus grows in build-fuzz/corpus from run to run.
 #
 # The limits come from the program's own, so that a run fails when the program does and never
 # because of where the sanitizer's memory happens to stand:
