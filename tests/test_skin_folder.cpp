@@ -374,7 +374,9 @@ private slots:
             QTRY_COMPARE(boxes.texts(), QStringList{message});
             window.activateWindow();
             QTRY_VERIFY(window.isActiveWindow());
-            QTest::qWait(100);
+            // A second report would come from handling this activation: whatever it queued is
+            // handled before the count.
+            QCoreApplication::processEvents();
             QCOMPARE(boxes.texts().size(), 1);
             QCOMPARE(Edit1(window)->text(), QString());
             Edit1(window)->setText("typed");
