@@ -329,23 +329,27 @@ void TForm1::EndOfGame()
 
 void TForm1::AddName()
 {
+    // The won game's count, taken now: nothing that happens while the name is asked or the save
+    // waits can change the result stored.
+    const qint32 count = Model.MoveCount;
     TRegistry Reg;
     if (!Reg.OpenKey(SettingsKey, false))
         return;
     const auto storedCount = [&](int n) { return Reg.ReadInteger(RecordCountValue(n)); };
-    if (RecordPlace(storedCount, Model.MoveCount) == 0)
+    if (RecordPlace(storedCount, count) == 0)
         return;
 
     LoadSound(QStringLiteral("finish.wav"));
     PlaySound();
     TForm6 Form6(this, PlayerName);
     ExecModal(Form6);
+    const Record result{PlayerName, count};
 
     // Another copy of the game may have changed the table while the name was asked: the entry
     // is placed in the table as it is now, in one change, or not at all.
-    Reg.Change([this](RegistryChange &values) {
-        EnterRecord(values, {PlayerName, Model.MoveCount});
-    });
+    RetryWhileInUse(
+        [&] { Reg.Change([&](RegistryChange &values) { EnterRecord(values, result); }); },
+        QStringLiteral("Рекорд не сохранен"));
     Reg.CloseKey();
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 
 namespace
@@ -93,5 +94,26 @@ void ReportFailure(std::exception_ptr failure)
         ShowFailure(e.text());
     } catch (const std::exception &e) {
         ShowFailure(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void RetryWhileInUse(const std::function<void()> &save, const QString &notSaved)
+{
+    for (;;) {
+        try {
+            save();
+            return;
+        } catch (const FileInUse &busy) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Сдвигунки"),
+                            QStringLiteral("Файл настроек занят другой копией игры. Попробовать "
+                                           "еще раз?"),
+                            QMessageBox::Retry | QMessageBox::Cancel, QApplication::activeWindow());
+            box.setDetailedText(busy.text());
+            box.button(QMessageBox::Retry)->setText(QStringLiteral("Повторить"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отказаться"));
+            box.setDefaultButton(QMessageBox::Retry);
+            if (box.exec() != QMessageBox::Retry)
+                throw EPlatformError(notSaved);
+        }
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "CommandHold.h"
+
 #include <QString>
 #include <concepts>
 #include <exception>
+#include <functional>
 #include <utility>
 
 // The one failure report: every failure that ends a handler of ours (EPlatformError, or any
@@ -25,6 +28,8 @@ template <typename Handler> struct GuardedHandler {
     requires std::invocable<const Handler &, Args...>
     void operator()(Args &&...args) const
     {
+        if (CommandHold::Held())
+            return;
         try {
             Run(std::forward<Args>(args)...);
         } catch (const std::exception &) {
@@ -37,9 +42,15 @@ template <typename Handler> struct GuardedHandler {
 // code skips its clean-up, so none may leave a function that Qt calls. Every slot, lambda, timer
 // and event handler of ours runs through this guard: Guarded(handler) is a callable that runs
 // handler with the arguments it is given and hands a failure that ends it to report, by default the
-// message box.
+// message box. While a save waits (CommandHold), it runs nothing.
 template <typename Handler>
 GuardedHandler<Handler> Guarded(Handler handler, void (*report)(std::exception_ptr) = ReportFailure)
 {
     return {std::move(handler), report};
 }
+
+// Runs save; while it fails because another copy of the game holds the file for the moment
+// (FileInUse), asks the player whether to try again, the default, or give up. Giving up fails
+// with notSaved, which tells what was not saved, so that nothing the player entered is dropped
+// without a word.
+void RetryWhileInUse(const std::function<void()> &save, const QString &notSaved);

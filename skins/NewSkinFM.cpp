@@ -104,11 +104,15 @@ void TForm4::BitBtn2Click()
     for (int n = 1; n <= 16; ++n)
         ReadTile(TileFileName(path, n));
 
-    TRegistry Reg;
-    Reg.OpenKey(SettingsKey, true);
-    Reg.WriteString(QStringLiteral("SkinPath"), path);
-    const QString stored = Reg.ReadString(QStringLiteral("SkinPath"));
-    Reg.CloseKey();
+    QString stored;
+    RetryWhileInUse(
+        [&] {
+            TRegistry Reg;
+            Reg.OpenKey(SettingsKey, true);
+            Reg.WriteString(QStringLiteral("SkinPath"), path);
+            stored = Reg.ReadString(QStringLiteral("SkinPath"));
+        },
+        QStringLiteral("Выбор шкуры не сохранен"));
     reject();
     emit SkinChosen(stored);
 }

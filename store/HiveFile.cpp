@@ -1,5 +1,6 @@
 #include "HiveFile.h"
 
+#include "CommandHold.h"
 #include "PlatformError.h"
 #include "RegularFile.h"
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,7 +45,7 @@ constexpr std::chrono::milliseconds LockRetry{5};
 
 [[noreturn]] void ThrowInUse(const QString &path)
 {
-    throw EPlatformError(
+    throw FileInUse(
         QStringLiteral("Settings file %1 is in use by another copy of the game").arg(path));
 }
 
@@ -162,8 +164,8 @@ HiveCache Cache;
 
 // The writers' turn: an advisory lock on a lock file beside the hive. The kernel drops it when
 // its holder ends in any way, so a killed writer never keeps the others waiting. Another copy
-// that holds it is waited for a few seconds at most; meanwhile the windows go on painting and
-// timers go on, but no key or click is taken, so no handler of the player's runs inside a save.
+// that holds it is waited for a few seconds at most; meanwhile the windows go on painting, but
+// our commands are held (CommandHold), so none of them runs inside a save by any path.
 class WriterLock
 {
 public:
@@ -174,6 +176,7 @@ public:
         Fd = ::open(QFile::encodeName(hivePath + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC,
                     0666);
         const auto deadline = std::chrono::steady_clock::now() + LockWait;
+        std::optional<CommandHold> hold;
         while (Fd >= 0 && ::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EINTR)
                 continue;
@@ -183,6 +186,8 @@ public:
                 Fd = -1;
                 break;
             }
+            if (!hold)
+                hold.emplace();
             WaitAMoment();
         }
     }

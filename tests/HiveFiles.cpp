@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 SettingsFolder::SettingsFolder()
 {
@@ -21,6 +24,23 @@ bool SettingsFolder::ready() const
         return SetUpFailed(QStringLiteral("no temporary folder: ") + Dir.errorString());
     return TRegistry::HivePath() == Dir.filePath("sdvigunki/registry.reg") ||
            SetUpFailed(QStringLiteral("the store does not use ") + Dir.path());
+}
+
+HeldLock::HeldLock()
+    : Fd(::open(qPrintable(TRegistry::HivePath() + ".lock"), O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+{
+}
+
+bool HeldLock::Take()
+{
+    return Fd >= 0 && ::flock(Fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+void HeldLock::Release()
+{
+    if (Fd >= 0)
+        ::close(Fd);
+    Fd = -1;
 }
 
 bool WriteHive(const QByteArray &text)

@@ -24,6 +24,22 @@ private:
     QTemporaryDir Dir;
 };
 
+// The writers' lock as another copy of the game holds it: on an open file description of its
+// own, which the kernel treats as another holder even within this process.
+class HeldLock
+{
+public:
+    HeldLock();
+    ~HeldLock() { Release(); }
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+    [[nodiscard]] bool Take();
+    void Release();
+
+private:
+    int Fd;
+};
+
 // A settings file holding the game's key and nothing else, exactly as the store writes it.
 inline const QByteArray HiveHeader = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n";
 // The line of a hex value named name of count bytes, wrapped after firstLine bytes and then every

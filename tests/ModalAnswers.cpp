@@ -1,6 +1,7 @@
 #include "ModalAnswers.h"
 
 #include "CreateSkin.h"
+#include "HiveFiles.h"
 #include "MainForm.h"
 #include "TestFiles.h"
 
@@ -9,6 +10,27 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+
+BusyAnswers::BusyAnswers(const QString &button, HeldLock &other)
+{
+    Poll.setInterval(5);
+    QObject::connect(&Poll, &QTimer::timeout, [this, button, &other] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->icon() != QMessageBox::Warning)
+            return;
+        Questions << box->text();
+        for (QAbstractButton *answer : box->buttons()) {
+            if (answer->text() == button) {
+                if (box->buttonRole(answer) == QMessageBox::AcceptRole)
+                    other.Release();
+                answer->click();
+                return;
+            }
+        }
+        box->reject();
+    });
+    Poll.start();
+}
 
 QString WhileOpen(const std::function<void()> &open, const std::function<void(QDialog &)> &inside)
 {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 
+class HeldLock;
 class QDialog;
 class QPushButton;
 class TCreatSkin;
@@ -52,6 +53,19 @@ public:
             result << box.Text;
         return result;
     }
+
+private:
+    QTimer Poll;
+};
+
+// Answers the question whether to try a save again while another copy of the game holds the
+// settings with the button of that text; when the answer tries again, the other copy lets go
+// first. Keeps the questions' texts.
+class BusyAnswers : public QObject
+{
+public:
+    BusyAnswers(const QString &button, HeldLock &other);
+    QStringList Questions;
 
 private:
     QTimer Poll;

@@ -45,31 +45,6 @@ constexpr int WriterValues = 200;
 constexpr int Kills = 200;
 constexpr int KilledWriterValues = 10;
 
-// The writers' lock as another copy of the game holds it: on an open file description of its
-// own, which the kernel treats as another holder even within this process.
-class HeldLock
-{
-public:
-    HeldLock()
-        : Fd(::open(qPrintable(TRegistry::HivePath() + ".lock"), O_RDWR | O_CREAT | O_CLOEXEC,
-                    0666))
-    {
-    }
-    ~HeldLock() { Release(); }
-    HeldLock(const HeldLock &) = delete;
-    HeldLock &operator=(const HeldLock &) = delete;
-    bool Take() { return Fd >= 0 && ::flock(Fd, LOCK_EX | LOCK_NB) == 0; }
-    void Release()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-        Fd = -1;
-    }
-
-private:
-    int Fd;
-};
-
 } // namespace
 
 class TestHiveFile : public QObject

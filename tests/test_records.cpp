@@ -1,6 +1,7 @@
 // The record table: which place a solved game takes, the name entry, the table window and their
 // failures.
 #include "BoardPositions.h"
+#include "CommandHold.h"
 #include "F5.h"
 #include "FEnterName6.h"
 #include "FileSizeLimit.h"
@@ -13,9 +14,13 @@
 #include "StartFolder.h"
 #include "TestMain.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <optional>
 
 namespace
@@ -96,6 +101,25 @@ Shown ReadTableWindow(TForm5 *window)
 }
 
 const Table Defaults = {{"Ulmeno", 29}, {"", 50}, {"", 75}};
+
+// Presses the menu item of the action named name as a screen reader does: through the item's
+// accessible action, which no modal window or key filter stands in the way of. False when the
+// menus hold no such item.
+[[nodiscard]] bool PressMenuItem(TForm1 &form, const char *name)
+{
+    auto *action = form.findChild<QAction *>(name);
+    for (QObject *menu : action ? action->associatedObjects() : QObjectList()) {
+        QAccessibleInterface *items = QAccessible::queryAccessibleInterface(menu);
+        for (int i = 0; items && qobject_cast<QMenu *>(menu) && i < items->childCount(); ++i) {
+            QAccessibleInterface *item = items->child(i);
+            if (item->object() == action && item->actionInterface()) {
+                item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -305,6 +329,115 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{message.replace("START", start.path())});
         QCOMPARE(names.Count, namesAsked);
         QCOMPARE(ReadHive(), before); // all or nothing
+    }
+
+    // While the record's save waits for another copy of the game, no command of ours runs by any
+    // path: a screen reader's press on a menu item, a shortcut key, the window's closing. Once the
+    // other copy lets go, the record lands with the won game's count.
+    void commandsHeldWhileASaveWaits_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Новая игра") << "N2";
+        QTest::newRow("Очистить реестр") << "N11";
+        QTest::newRow("Выход") << "N3";
+        QTest::newRow("Таблица рекордов") << "N10";
+        QTest::newRow("F2") << "F2";
+        QTest::newRow("closing the window") << "close";
+    }
+    void commandsHeldWhileASaveWaits()
+    {
+        QFETCH(QString, command);
+        StartFolder start;
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
+        HeldLock other;
+        QVERIFY(other.Take());
+        bool pressed = false;
+        bool disabled = false;
+        QTimer during;
+        connect(&during, &QTimer::timeout, [&] {
+            if (pressed || !CommandHold::Held())
+                return;
+            disabled = !form.isEnabled();
+            if (command == "F2")
+                QTest::keyClick(form.windowHandle(), Qt::Key_F2);
+            else if (command == "close")
+                form.close();
+            else
+                pressed = PressMenuItem(form, qPrintable(command));
+            pressed = true;
+            other.Release();
+        });
+        during.start(5);
+        ModalAnswers<TForm6> names(Type("Ann"));
+        ModalAnswers<TForm5> tables([](TForm5 *window) { window->reject(); });
+        MessageBoxes boxes;
+        SolveIn(form, 10);
+        QVERIFY(pressed);
+        QVERIFY(disabled);
+        QCOMPARE(tables.Count, 0);
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(StoredTable(), (Table{{"Ann", 10}, {"Ulmeno", 29}, {"", 50}}));
+        QVERIFY(form.isVisible());
+        QVERIFY(form.isEnabled());
+        QCOMPARE(form.GameActive, 0);
+        QCOMPARE(form.Board(), BoardModel().Board);
+    }
+
+    // A new game started while the name is asked (a screen reader's press reaches the menu
+    // behind the name window) does not change the result: it is the won game's.
+    void newGameWhileTheNameIsAsked()
+    {
+        StartFolder start;
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
+        bool pressed = false;
+        ModalAnswers<TForm6> names([&](TForm6 *window) {
+            pressed = PressMenuItem(form, "N2");
+            Type("Ann")(window);
+        });
+        StartGameAt(form, BlankIn(15, 9));
+        QTest::keyClick(form.windowHandle(), Qt::Key_Left);
+        QCOMPARE(names.Count, 1);
+        QVERIFY(pressed);
+        QCOMPARE(form.GameActive, 1);
+        QCOMPARE(StoredTable(), (Table{{"Ann", 10}, {"Ulmeno", 29}, {"", 50}}));
+    }
+
+    // When another copy keeps the settings past the wait, the player is asked whether to try
+    // again: trying again once it let go stores the record; giving up says the record was not
+    // saved and writes nothing.
+    void recordWhileTheSettingsStayBusy_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<Table>("after");
+        QTest::newRow("try again")
+            << "Повторить" << QStringList() << Table{{"Ann", 10}, {"Ulmeno", 29}, {"", 50}};
+        QTest::newRow("give up") << "Отказаться" << QStringList{"Рекорд не сохранен."} << Defaults;
+    }
+    void recordWhileTheSettingsStayBusy()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, messages);
+        QFETCH(Table, after);
+        StartFolder start;
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
+        const QByteArray before = ReadHive();
+        HeldLock other;
+        QVERIFY(other.Take());
+        BusyAnswers busy(answer, other);
+        MessageBoxes boxes;
+        ModalAnswers<TForm6> names(Type("Ann"));
+        SolveIn(form, 10);
+        other.Release();
+        QCOMPARE(busy.Questions,
+                 QStringList{"Файл настроек занят другой копией игры. Попробовать еще раз?"});
+        QCOMPARE(boxes.texts(), messages);
+        QCOMPARE(StoredTable(), after);
+        if (after == Defaults)
+            QCOMPARE(ReadHive(), before);
     }
 
     // Two copies of the game on one settings folder. The first finishes and leaves its name

@@ -326,6 +326,50 @@ private slots:
         VerifyBoardShown(form, TileColour);
     }
 
+    // When another copy keeps the settings past the wait, the player is asked whether to try
+    // again: trying again once it let go stores the folder and shows it; giving up says the choice
+    // was not saved, and the window stays open with the board as it was.
+    void skinChoiceWhileTheSettingsStayBusy_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("try again") << "Повторить" << true;
+        QTest::newRow("give up") << "Отказаться" << false;
+    }
+    void skinChoiceWhileTheSettingsStayBusy()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, stored);
+        StartFolder start;
+        QVERIFY(start.ready());
+        QVERIFY(WriteOtherSkin(start.path() + "/other"));
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
+        const QByteArray hive = ReadHive();
+        HeldLock other;
+        QVERIFY(other.Take());
+        BusyAnswers busy(answer, other);
+        MessageBoxes boxes;
+        bool open = false;
+        WithSkinFolderWindow(form, [&](TForm4 &window) {
+            Edit1(window)->setText(start.path() + "/other/");
+            QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
+            open = window.isVisible();
+        });
+        other.Release();
+        QCOMPARE(busy.Questions.size(), 1);
+        QCOMPARE(open, !stored);
+        QCOMPARE(boxes.texts(), stored ? QStringList() : QStringList{"Выбор шкуры не сохранен."});
+        if (stored) {
+            QCOMPARE(StoredSkinPath(),
+                     "\"SkinPath\"=\"" + QFile::encodeName(start.path()) + "/other/\"");
+            VerifyBoardShown(form, OtherColour);
+        } else {
+            QCOMPARE(ReadHive(), hive);
+            VerifyBoardShown(form, TileColour);
+        }
+    }
+
     // Coming back from another application refills the field from the store; coming back from
     // one of the program's own windows does not.
     void activationRefillsTheField()
