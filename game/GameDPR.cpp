@@ -1,11 +1,16 @@
 #include "Application.h"
 #include "CommandLine.h"
 #include "MainForm.h"
+#include "PlayerFolder.h"
 
 int main(int argc, char *argv[])
 {
     if (const std::optional<int> status = ReadCommandLine(argc, argv))
         return *status;
+    // Installed, the game starts in the player's own folder, made ready first (not for --help or
+    // --version, which have returned above).
+    if (!EnterPlayerFolder())
+        return 1;
     // The desktop entry's id as Wayland's app id (from the desktop file name) and as the X11
     // class (from the application name) ties the windows to the menu entry and its icon.
     const QString id = QStringLiteral("io.github.sdvigunki.sdvigunki");

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the game into a temporary prefix and starts it through the installed launcher, as a
-# new player would from the menu: the launcher makes the player's start directory with the default
-# skin and sounds, a later run keeps whatever the player changed or added there, an upgrade
-# reaches the files the player never changed, and a full disk leaves no file cut short. Also
-# checks the installed metadata and manual page, the command line through the launcher, takes
+# Installs the game into a temporary prefix and starts it through the installed command, as a
+# new player would from the menu: the program makes the player's start directory with links to the
+# default skin and sounds, a later run keeps whatever the player changed or added there, an
+# upgrade reaches the files the player never changed, copies made by earlier versions become
+# links, and launches in pairs at once never lose a file. Also checks the installed metadata and
+# manual page, the command line through the installed command, takes
 # pictures of the main window at 1x and 2x (a 2x cell must show its picture pixel for pixel), and
 # builds the Debian package, checks it with lintian and runs it unpacked into a temporary root.
 # Nothing is installed into the machine.
@@ -20,8 +21,12 @@ new_home() {
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 id=io.github.sdvigunki.sdvigunki
-[ -x "$prefix/games/sdvigunki" ] || fail "no launcher games/sdvigunki"
 [ -x "$prefix/lib/sdvigunki/sdvigunki" ] || fail "no program lib/sdvigunki/sdvigunki"
+[ "$(realpath "$prefix/games/sdvigunki")" = "$(realpath "$prefix/lib/sdvigunki/sdvigunki")" ] ||
+    fail "games/sdvigunki does not lead to the program"
+# The links in the player's folder lead to the installed files, by the path the program finds.
+data=$(realpath "$prefix/share/sdvigunki")
+defaults=$(cd "$data" && echo skin/* sound/*)
 for f in skin/{1..16}.bmp sound/shh.wav sound/truba.wav sound/finish.wav; do
     [ -f "$prefix/share/sdvigunki/$f" ] || fail "no share/sdvigunki/$f"
 done
@@ -45,12 +50,12 @@ for heading in NAME SYNOPSIS OPTIONS KEYS FILES; do
     grep -qx "$heading" <<<"$manual" || fail "the manual page has no $heading"
 done
 
-# The command line through the launcher: --version copies nothing and needs no display, and
-# the launcher passes every argument on, Qt's own too.
+# The command line through the installed command: --version prepares nothing and needs no
+# display, and Qt's own options reach Qt.
 new_home commands
 version=$(env -u DISPLAY "$prefix/games/sdvigunki" --version) || fail "--version failed"
 [ "$version" = "sdvigunki 2.1" ] || fail "--version printed $version"
-[ ! -e "$HOME/.local" ] || fail "the launcher copied data for --version"
+[ ! -e "$HOME/.local" ] || fail "--version prepared the player's folder"
 status=0
 env -u DISPLAY "$prefix/games/sdvigunki" --no-such-option 2>"$work/unknown.log" || status=$?
 [ "$status" -eq 1 ] && grep -q "Unknown option 'no-such-option'" "$work/unknown.log" &&
@@ -60,7 +65,62 @@ status=0
 env -u DISPLAY "$prefix/games/sdvigunki" -platform no-such-platform 2>"$work/platform.log" ||
     status=$?
 [ "$status" -ne 0 ] && grep -q '"no-such-platform"' "$work/platform.log" ||
-    fail "the launcher did not pass -platform on (status $status): $(cat "$work/platform.log")"
+    fail "-platform did not reach Qt (status $status): $(cat "$work/platform.log")"
+
+# Checks that every default file in the player's folder $1 but $2 is a link to the installed
+# file and that no temporary name is left (the links to the notes below are not the program's).
+all_linked() {
+    for f in $defaults; do
+        [ "$f" = "${2:-}" ] || [ "$(readlink "$1/$f")" = "$data/$f" ] ||
+            { echo "$1/$f is not linked"; return 1; }
+    done
+    local left
+    left=$(find "$1" -name '*.new*' ! -lname "$work/notes.txt")
+    [ -z "$left" ] || { echo "temporary names left in $1: $left"; return 1; }
+}
+
+# Checks that the program started as $1 runs in the folder $2, past its preparation.
+runs_in() {
+    [ "$(readlink "/proc/$1/cwd")" = "$(realpath "$2")" ] ||
+        { echo "the program $1 does not run in $2"; return 1; }
+}
+
+# Pairs of launches at once on a first start (a double click on the menu entry): each pair has a
+# new data folder, in which symbolic links to the player's notes stand at the temporary names of
+# earlier versions. Every default file must be linked, the notes untouched.
+pairs=30
+missing=0
+echo "the player's notes" >"$work/notes.txt"
+for pair in $(seq $pairs); do
+    export XDG_DATA_HOME="$work/pairs/$pair" XDG_CONFIG_HOME="$work/pairs/$pair/config"
+    folder="$XDG_DATA_HOME/sdvigunki"
+    mkdir -p "$folder/skin"
+    ln -s "$work/notes.txt" "$folder/skin/.1.bmp.new"
+    ln -s "$work/notes.txt" "$folder/.installed-data.new"
+    env -u DISPLAY "$prefix/games/sdvigunki" -platform offscreen 2>>"$work/pairs.log" &
+    first=$!
+    env -u DISPLAY "$prefix/games/sdvigunki" -platform offscreen 2>>"$work/pairs.log" &
+    second=$!
+    why=$(eventually runs_in $first "$folder") && why=$(eventually runs_in $second "$folder") ||
+        fail "$why: $(cat "$work/pairs.log")"
+    all_linked "$folder" >>"$work/pairs.log" || missing=$((missing + 1))
+    kill $first $second
+    wait $first $second || true
+done
+unset XDG_DATA_HOME XDG_CONFIG_HOME
+[ "$(cat "$work/notes.txt")" = "the player's notes" ] || fail "a link at a temporary name was written through"
+[ "$missing" -eq 0 ] || fail "$missing of $pairs pairs of launches at once left a file unlinked: $(cat "$work/pairs.log")"
+echo "install: $pairs pairs of launches at once, none with a file missing"
+
+# Qt's option -qwindowtitle takes "--version" as the title: the game starts, so the folder is
+# prepared and the game runs there, not in the current folder.
+new_home title
+(cd "$work" && exec "$prefix/games/sdvigunki" -platform offscreen -qwindowtitle --version) &
+titled=$!
+why=$(eventually runs_in $titled "$HOME/.local/share/sdvigunki") || fail "$why"
+why=$(all_linked "$HOME/.local/share/sdvigunki") || fail "$why"
+kill $titled
+wait $titled || true
 
 start_xvfb
 
@@ -137,9 +197,7 @@ new_home player
 start="$HOME/.local/share/sdvigunki"
 start_launcher "$prefix/games/sdvigunki"
 why=$(eventually shows_solved_skin "$shots/installed-1x.png") || fail "$why"
-for f in skin/{1..16}.bmp sound/shh.wav sound/truba.wav sound/finish.wav; do
-    cmp -s "$prefix/share/sdvigunki/$f" "$start/$f" || fail "the launcher did not copy $f"
-done
+why=$(all_linked "$start") || fail "$why"
 grep -qxF "\"InstDir\"=\"$start/\"" "$HOME/.config/sdvigunki/registry.reg" ||
     fail "the program did not start in $start"
 # Neighbouring tiles tell apart, so the comparison above can fail.
@@ -150,8 +208,9 @@ xdotool key F2
 why=$(eventually shuffled) || fail "$why"
 end_game
 
-# The player changes a tile, adds a skin of their own and loses a sound: the next run keeps
-# their files and brings back only the missing one.
+# The player changes a tile (in place of its link), adds a skin of their own and loses a sound:
+# the next run keeps their files and brings back only the missing one.
+rm "$start/skin/5.bmp"
 convert -size 30x30 xc:red -type TrueColor "BMP3:$start/skin/5.bmp"
 mkdir -p "$start/skin/mine"
 cp "$start/skin/5.bmp" "$start/skin/mine/1.bmp"
@@ -160,8 +219,8 @@ rm "$start/sound/shh.wav"
 start_launcher "$prefix/games/sdvigunki"
 cmp -s "$work/changed.bmp" "$start/skin/5.bmp" || fail "the changed tile was overwritten"
 [ -f "$start/skin/mine/1.bmp" ] || fail "the player's own skin is gone"
-cmp -s "$prefix/share/sdvigunki/sound/shh.wav" "$start/sound/shh.wav" ||
-    fail "the missing sound was not copied again"
+[ "$(readlink "$start/sound/shh.wav")" = "$data/sound/shh.wav" ] ||
+    fail "the missing sound was not linked again"
 why=$(eventually red_cell_5) || fail "$why"
 end_game
 
@@ -184,6 +243,7 @@ end_game
 new_home changed
 start_launcher "$prefix/games/sdvigunki"
 end_game
+rm "$HOME/.local/share/sdvigunki/sound/shh.wav"
 cp "$prefix/share/sdvigunki/sound/finish.wav" "$HOME/.local/share/sdvigunki/sound/shh.wav"
 cp "$HOME/.local/share/sdvigunki/sound/shh.wav" "$work/own.wav"
 cp "$prefix/share/sdvigunki/sound/truba.wav" "$prefix/share/sdvigunki/sound/shh.wav"
@@ -197,34 +257,40 @@ cmp -s "$prefix/share/sdvigunki/sound/shh.wav" "$work/untouched/.local/share/sdv
 cmp -s "$work/own.wav" "$work/changed/.local/share/sdvigunki/sound/shh.wav" ||
     fail "the upgrade overwrote the player's own move sound"
 
-# A full disk (here a file size limit of 8 KB, which no tile or sound fits under): every copy
-# that fails is reported, none is left cut short or under a temporary name, and the game starts
-# all the same. The next start with room makes the game playable, and copies again a tile that
-# an earlier launcher left cut short.
-new_home full
+# A player of an earlier version, whose folder holds copies and their checksums in
+# .installed-data: a tile they changed, and one that an early launcher left cut short. The copies
+# they never changed become links, the changed tile stays theirs, and the game plays.
+new_home earlier
 start="$HOME/.local/share/sdvigunki"
-(
-    ulimit -f 8
-    trap '' XFSZ
-    exec "$prefix/games/sdvigunki" -platform offscreen
-) 2>"$work/full.log" &
-full=$!
-game_runs() {
-    [ "$(readlink "/proc/$full/exe")" = "$(realpath "$prefix/lib/sdvigunki/sdvigunki")" ] ||
-        { echo "the game did not start: $(cat "$work/full.log")"; return 1; }
-}
-why=$(eventually game_runs) || fail "$why"
-kill $full
-grep -q "could not copy .*/skin/10.bmp" "$work/full.log" || fail "no failed copy was reported"
-for file in $(find "$start" -type f ! -name .installed-data); do
-    cmp -s "$file" "$prefix/share/sdvigunki/${file#"$start/"}" || fail "$file was left cut short"
-done
-head -c 4096 "$prefix/share/sdvigunki/skin/10.bmp" >"$start/skin/10.bmp"
+mkdir -p "$start"
+cp -r "$data/skin" "$data/sound" "$start/"
+(cd "$start" && sha256sum $defaults >.installed-data)
+cp "$work/changed.bmp" "$start/skin/5.bmp"
+head -c 4096 "$data/skin/10.bmp" >"$start/skin/10.bmp"
 start_launcher "$prefix/games/sdvigunki"
-why=$(eventually shows_solved_skin "$work/after-full.png") || fail "$why"
+cmp -s "$work/changed.bmp" "$start/skin/5.bmp" || fail "the migration overwrote a changed tile"
+[ ! -L "$start/skin/5.bmp" ] || fail "the migration linked a changed tile"
+why=$(all_linked "$start" skin/5.bmp) || fail "$why"
+[ ! -e "$start/.installed-data" ] || fail ".installed-data was kept after the migration"
+why=$(eventually red_cell_5) || fail "$why"
 xdotool key F2
 why=$(eventually shuffled) || fail "$why"
 end_game
+
+# A folder that cannot be prepared (a file where the sounds belong): the failure is told on the
+# terminal and the game starts all the same, in the player's folder.
+new_home blocked
+start="$HOME/.local/share/sdvigunki"
+mkdir -p "$start"
+echo "not a folder" >"$start/sound"
+"$prefix/games/sdvigunki" -platform offscreen 2>"$work/blocked.log" &
+blocked=$!
+why=$(eventually runs_in $blocked "$start") || fail "$why"
+kill $blocked
+wait $blocked || true
+grep -q "^sdvigunki: could not open the folder $start/sound: " "$work/blocked.log" ||
+    fail "the failure was not told: $(cat "$work/blocked.log")"
+[ "$(readlink "$start/skin/1.bmp")" = "$data/skin/1.bmp" ] || fail "the skin was not linked"
 
 # The Debian package, checked by lintian and unpacked into a temporary root: nothing is installed
 # into the machine.
@@ -242,7 +308,8 @@ for f in games/sdvigunki lib/sdvigunki/sdvigunki share/man/man6/sdvigunki.6.gz \
 done
 new_home packaged
 start_launcher "$root/usr/games/sdvigunki"
-[ -f "$HOME/.local/share/sdvigunki/skin/16.bmp" ] || fail "the packaged launcher made no skin"
+[ "$(readlink "$HOME/.local/share/sdvigunki/skin/16.bmp")" = "$(realpath "$root/usr/share/sdvigunki/skin/16.bmp")" ] ||
+    fail "the packaged program linked no skin"
 end_game
 echo "install: the package ($(dpkg-deb -f "$deb" Depends)) unpacks and runs; lintian: $(grep -cE "^[EWIPX]: " "$work/lintian.log" || true) tags"
 echo "install: all checks passed"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The installed data folder, <prefix>/share/sdvigunki, when programFile is (or links to) an
+// installed program, <prefix>/lib/sdvigunki/sdvigunki; empty for any other, such as a build.
+QString InstalledDataFolder(const QString &programFile);
+
+// The player's own start folder: $XDG_DATA_HOME/sdvigunki, or ~/.local/share/sdvigunki when the
+// variable is unset, empty or relative, as the XDG base directory rules say.
+QString PlayerFolderPath();
+
+// Makes folder, with the folders on its way, and gives it the default skin and sounds of
+// dataFolder (its skin/ and sound/ files) as symbolic links to them, so that an upgrade reaches
+// them by itself. All of it happens under an exclusive lock on folder/.lock: another launch waits
+// for it and then finds the folder ready. What the player put in place of a default file, or
+// beside it, is never touched, and nothing is written through a symbolic link. Copies of the
+// default files made by earlier versions become links where the player never changed them: equal
+// to the installed file, to the checksum recorded in .installed-data, or a leading part of the
+// installed file (a copy cut short). Returns what failed, one line each; nothing when all went
+// well.
+QStringList PreparePlayerFolder(const QString &dataFolder, const QString &folder);
+
+// Run before the game starts: when the program runs installed, prepares the player's folder,
+// tells on the standard error what failed and makes the folder the current directory, where the
+// game then finds its files. Returns false when there is no folder to start in.
+bool EnterPlayerFolder();
