@@ -2,8 +2,12 @@
 #include "CommandLine.h"
 #include "MainForm.h"
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+    // A write past the file size limit then fails as on a full disk, and is reported so.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const std::optional<int> status = ReadCommandLine(argc, argv))
         return *status;
     // The desktop entry's id as Wayland's app id (from the desktop file name) and as the X11
