@@ -1,8 +1,12 @@
 #include "CommandLine.h"
 
+#include "DisplayCheck.h"
+
 #include <QCommandLineParser>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -26,6 +30,34 @@ const char *const QtFlags[] = {"reverse", "widgetcount", "sync", "nograb", "dogr
 void Print(FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// Qt takes its options only as words of their own (-platform offscreen): given as
+// -platform=offscreen, it would pass over them and the game would open elsewhere. Returns the
+// first one given so, or nothing.
+QString QtOptionWithEquals(const QStringList &arguments)
+{
+    const auto isOneOf = [](const QString &name, const auto &names) {
+        return std::any_of(std::begin(names), std::end(names),
+                           [&](const char *option) { return name == QLatin1String(option); });
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QStringLiteral("--"))
+            break;
+        if (!argument.startsWith(u'-'))
+            continue;
+        const QString word = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+        const QString name = word.section(u'=', 0, 0);
+        const bool withValue = isOneOf(name, QtOptionsWithValue);
+        if (!withValue && !isOneOf(name, QtFlags))
+            continue;
+        if (word.contains(u'='))
+            return argument;
+        if (withValue)
+            ++i; // its value, whatever it looks like
+    }
+    return QString();
 }
 
 } // namespace
@@ -69,6 +101,9 @@ std::optional<int> ReadCommandLine(int argc, char *argv[])
     else if (!parser.positionalArguments().isEmpty())
         error =
             QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
+    else if (const QString option = QtOptionWithEquals(arguments); !option.isEmpty())
+        error = QStringLiteral("Qt's option '%1' takes its value as the next argument: '%2'.")
+                    .arg(option, option.section(u'=', 0, 0) + u' ' + option.section(u'=', 1));
     if (!error.isEmpty()) {
         Print(stderr, QStringLiteral("sdvigunki: %1\n\n%2").arg(error, usage));
         return 1;
@@ -80,6 +115,12 @@ std::optional<int> ReadCommandLine(int argc, char *argv[])
     if (parser.isSet(version)) {
         Print(stdout, QStringLiteral("sdvigunki " SDVIGUNKI_VERSION "\n"));
         return 0;
+    }
+    const QString missing = MissingDisplay(parser.value(QStringLiteral("platform")),
+                                           parser.value(QStringLiteral("display")));
+    if (!missing.isEmpty()) {
+        Print(stderr, QStringLiteral("sdvigunki: %1\n").arg(missing));
+        return 1;
     }
     return std::nullopt;
 }

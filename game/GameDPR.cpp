@@ -3,8 +3,12 @@
 #include "MainForm.h"
 #include "PlayerFolder.h"
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+    // A write past the file size limit then fails as on a full disk, and is reported so.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const std::optional<int> status = ReadCommandLine(argc, argv))
         return *status;
     // Installed, the game starts in the player's own folder, made ready first (not for --help or

@@ -154,6 +154,8 @@ void TForm1::N6Click()
 
 void TForm1::N11Click()
 {
+    // A key that cannot be deleted (a folder that may not be written, a full disk, a file that
+    // cannot be read) ends the handler with its failure: the player is told and the game goes on.
     TRegistry Reg;
     Reg.DeleteKey(SettingsKey);
     Reg.CloseKey();

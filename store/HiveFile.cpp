@@ -15,10 +15,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -41,6 +43,11 @@ constexpr std::chrono::milliseconds LockRetry{5};
 [[noreturn]] void ThrowTooLarge(const QString &path)
 {
     throw EPlatformError(QStringLiteral("Settings file %1 is too large").arg(path));
+}
+
+[[noreturn]] void ThrowUnreadable(const QString &path)
+{
+    throw EPlatformError(QStringLiteral("Settings file %1 cannot be read").arg(path));
 }
 
 [[noreturn]] void ThrowInUse(const QString &path)
@@ -69,11 +76,13 @@ public:
     }
 
     bool IsOpen() const { return File.isOpen(); }
-    bool Unreadable = false; // it is there but cannot be read
+    // It is there but cannot be read (no right to read it, say): it is no empty hive, and is
+    // never replaced or moved aside, since it may hold everything the player had.
+    bool Unreadable = false;
     FileIdentity Identity;
 
-    // Fills the hive; a missing or empty file is an empty hive, and so is one that cannot be
-    // read. Returns the damaged line, or 0. The text is gone again before the hive is used.
+    // Fills the hive; a missing or empty file is an empty hive. Returns the damaged line, or 0.
+    // The text is gone again before the hive is used.
     int Parse(Hive &hive)
     {
         QByteArray text;
@@ -216,13 +225,24 @@ private:
     }
 };
 
-// A writer killed in the middle of a save leaves its temporary file; with the lock held no
-// other save is under way, so every file of that name is left over. Nothing else is touched.
+// The file a save replaces: the hive, or with the hive a symbolic link (a dotfiles folder, say),
+// the file the link leads to, so that the link stays.
+QFileInfo SaveTarget(const QString &hivePath)
+{
+    QFileInfo target(hivePath);
+    for (int depth = 0; depth < 128 && target.isSymLink(); ++depth)
+        target.setFile(target.symLinkTarget());
+    return target;
+}
+
+// A writer killed in the middle of a save leaves its temporary file beside the file it was to
+// replace; with the lock held no other save is under way, so every file of that name is left
+// over. Nothing else is touched.
 void RemoveLeftovers(const QString &hivePath)
 {
-    const QFileInfo hive(hivePath);
-    const QDir folder = hive.dir();
-    const QString pattern = hive.fileName() + HiveFile::TemporaryMarker + "??????";
+    const QFileInfo target = SaveTarget(hivePath);
+    const QDir folder = target.dir();
+    const QString pattern = target.fileName() + HiveFile::TemporaryMarker + "??????";
     for (const QString &name : folder.entryList({pattern}, QDir::Files | QDir::Hidden))
         QFile::remove(folder.filePath(name));
 }
@@ -250,15 +270,87 @@ bool WriteAll(int fd, const QByteArray &text)
     return true;
 }
 
+// The extended attributes of the file at name: their names, each ending in a zero byte. A
+// filesystem without them gives none.
+bool AttributeNames(const char *name, QByteArray &names)
+{
+    for (;;) {
+        const ssize_t size = ::listxattr(name, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        names.resize(size);
+        const ssize_t got = ::listxattr(name, names.data(), std::size_t(size));
+        if (got >= 0) {
+            names.resize(got);
+            return true;
+        }
+        if (errno != ERANGE) // ERANGE: it grew meanwhile
+            return false;
+    }
+}
+
+// The value of the extended attribute attribute of the file at name.
+bool AttributeValue(const char *name, const char *attribute, QByteArray &value)
+{
+    for (;;) {
+        const ssize_t size = ::getxattr(name, attribute, nullptr, 0);
+        if (size < 0)
+            return false;
+        value.resize(size);
+        const ssize_t got = ::getxattr(name, attribute, value.data(), std::size_t(size));
+        if (got >= 0) {
+            value.resize(got);
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+}
+
+// Gives the new file fd what the old one at oldName had, so that a save changes nobody's access
+// to it: owner and group, mode, ACL and every other extended attribute. The ACL that the new file
+// took from its folder's default ACL goes first, as the old file may have had none. Fails when
+// any of it cannot be given, so that the old file stays; only the security attributes, which the
+// system sets on every new file itself and a player may not be allowed to set, are kept where
+// the system lets them be.
+bool KeepAttributes(int fd, const char *oldName, const struct stat &old)
+{
+    struct stat made;
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    if (::fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP)
+        return false;
+    if (::fchmod(fd, old.st_mode & 07777) != 0)
+        return false;
+    QByteArray names;
+    if (!AttributeNames(oldName, names))
+        return false;
+    for (const char *name = names.constData(); name < names.constData() + names.size();
+         name += std::strlen(name) + 1) {
+        QByteArray value;
+        if (!AttributeValue(oldName, name, value)) {
+            if (errno == ENODATA) // removed meanwhile
+                continue;
+            return false;
+        }
+        if (::fsetxattr(fd, name, value.constData(), std::size_t(value.size()), 0) != 0 &&
+            std::strncmp(name, "security.", 9) != 0)
+            return false;
+    }
+    return true;
+}
+
 // Writes the text to a new file beside the hive, flushed to the disk, and renames it over the
 // hive, so that a crash leaves the old file or the new one, never a torn one. A hive that is a
-// link has its target replaced, and a file that may not be written is not replaced either.
+// link has its target replaced, and a file that may not be written is not replaced either. The
+// new file keeps what the old one had (KeepAttributes). A write past the system's file size
+// limit fails as on a full disk: the program ignores SIGXFSZ.
 bool WriteAtomically(const QString &path, const QByteArray &text, FileIdentity &written)
 {
-    QFileInfo target(path);
-    for (int depth = 0; depth < 128 && target.isSymLink(); ++depth)
-        target.setFile(target.symLinkTarget());
-    const QByteArray targetName = QFile::encodeName(target.filePath());
+    const QByteArray targetName = QFile::encodeName(SaveTarget(path).filePath());
     struct stat old;
     const bool exists = ::stat(targetName.constData(), &old) == 0;
     if (exists && ::access(targetName.constData(), W_OK) != 0)
@@ -274,8 +366,8 @@ bool WriteAtomically(const QString &path, const QByteArray &text, FileIdentity &
     if (fd < 0)
         return false;
     struct stat status;
-    bool saved = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, text) &&
-                 ::fsync(fd) == 0 && ::fstat(fd, &status) == 0;
+    bool saved = (!exists || KeepAttributes(fd, targetName.constData(), old)) &&
+                 WriteAll(fd, text) && ::fsync(fd) == 0 && ::fstat(fd, &status) == 0;
     saved = ::close(fd) == 0 && saved;
     saved = saved && std::rename(temporary.constData(), targetName.constData()) == 0;
     if (!saved)
@@ -298,9 +390,11 @@ std::shared_ptr<Hive> HiveFile::Read() const
         Cache.Clear(); // one parse at a time
         hive = std::make_shared<Hive>();
         damagedLine = file.Parse(*hive);
+        if (file.Unreadable)
+            ThrowUnreadable(Path);
         if (damagedLine)
             hive.reset();
-        if (file.IsOpen() && !file.Unreadable)
+        if (file.IsOpen())
             Cache.Keep(Path, file.Identity, hive, damagedLine);
     }
     if (damagedLine)
@@ -321,13 +415,15 @@ bool HiveFile::Change(const std::function<bool(Hive &)> &change, bool putAside) 
         if (!lock.Held())
             throw HiveNotSaved();
         Cache.Clear();
-        return std::rename(QFile::encodeName(Path).constData(),
-                           QFile::encodeName(Path + ".damaged").constData()) == 0;
+        if (std::rename(QFile::encodeName(Path).constData(),
+                        QFile::encodeName(Path + ".damaged").constData()) != 0)
+            throw HiveNotSaved();
+        return true;
     };
     std::shared_ptr<Hive> hive;
     FileIdentity identity;
     bool opened = false;
-    bool readable = true;
+    bool unreadable = false;
     try {
         OpenedHive file(Path);
         if (file.IsOpen())
@@ -340,20 +436,22 @@ bool HiveFile::Change(const std::function<bool(Hive &)> &change, bool putAside) 
         }
         identity = file.Identity;
         opened = file.IsOpen();
-        readable = !file.Unreadable;
+        unreadable = file.Unreadable;
     } catch (const EPlatformError &) {
         if (!putAside)
             throw;
         return moveAside();
     }
+    if (unreadable)
+        ThrowUnreadable(Path);
     if (!change(*hive)) {
-        if (opened && readable)
+        if (opened)
             Cache.Keep(Path, identity, std::move(hive));
         return false;
     }
     if (lock.TimedOut)
         ThrowInUse(Path);
-    if (!lock.Held() || !readable)
+    if (!lock.Held())
         throw HiveNotSaved();
     const QByteArray text = HiveText(*hive);
     if (text.size() > MaxHiveSize || HiveItems(hive->Root) > MaxHiveItems)

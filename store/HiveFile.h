@@ -20,21 +20,26 @@ public:
 // kept while the file stays the same, and changes made under the writers' lock and saved
 // atomically.
 //
-// Failures: "Settings file %s is not a regular file", "... is too large", "... is damaged at
-// line %d", "... is in use by another copy of the game", "... would be too large" (a save past
-// the limits), each as an EPlatformError; HiveNotSaved when the system refuses a save.
+// A save keeps what the old file had (owner and group, mode, ACL, extended attributes) or is
+// not made; with the hive a symbolic link, the link stays and the file it leads to is replaced.
+//
+// Failures: "Settings file %s is not a regular file", "... cannot be read", "... is too large",
+// "... is damaged at line %d", "... is in use by another copy of the game", "... would be too
+// large" (a save past the limits), each as an EPlatformError; HiveNotSaved when the system
+// refuses a save.
 class HiveFile
 {
 public:
     explicit HiveFile(const QString &path) : Path(path) {}
 
-    // The hive as it is now, to read. A missing file, or one that cannot be opened, is empty.
+    // The hive as it is now, to read. A missing file is empty.
     std::shared_ptr<Hive> Read() const;
 
     // One read-modify-write of the hive as it is now, under the writers' lock: change reports
     // whether it made anything to save. A failure inside change saves nothing. With putAside, a
     // file that is no usable hive (damaged, too large, not a regular file) is moved aside to
-    // registry.reg.damaged instead. Returns whether the file was saved or moved.
+    // registry.reg.damaged instead; one that cannot be read stays where it is. Returns whether
+    // the file was saved or moved.
     bool Change(const std::function<bool(Hive &)> &change, bool putAside = false) const;
 
     // The temporary files a save makes beside the hive are named so: the hive's name, this

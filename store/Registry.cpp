@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <sys/stat.h>
 #include <utility>
 
 namespace
@@ -172,12 +174,18 @@ bool TRegistry::DeleteKey(const QString &key)
     } catch (const EPlatformError &) {
         return false; // no settings folder, so no key to delete
     }
-    if (names.isEmpty() || !QFile::exists(path))
+    // Nothing there, nothing to delete. A file that is there but cannot even be looked at goes
+    // on to fail as it does for every other operation.
+    struct stat status;
+    if (names.isEmpty() || (::lstat(QFile::encodeName(path).constData(), &status) != 0 &&
+                            (errno == ENOENT || errno == ENOTDIR)))
         return false;
     try {
         return HiveFile(path).Change([&](Hive &hive) { return RemoveKey(hive.Root, names); }, true);
     } catch (const HiveNotSaved &) {
-        return false;
+        throw EPlatformError(
+            QStringLiteral("Settings file %1 could not be cleared; it was left as it was")
+                .arg(path));
     }
 }
 

@@ -54,7 +54,9 @@ public:
     // that a large file without the key is saved once.
     void OpenKeyAndChange(const QString &key, const std::function<void(RegistryChange &)> &change);
 
-    // Deletes the key with all its values and subkeys. Reports whether it was deleted.
+    // Deletes the key with all its values and subkeys. Reports whether it was deleted: false when
+    // there was no such key. A deletion the system refuses (a folder that may not be written, a
+    // full disk) fails with "Settings file %s could not be cleared; it was left as it was".
     bool DeleteKey(const QString &key);
 
     // The hive file: $XDG_CONFIG_HOME/sdvigunki/registry.reg, or ~/.config/sdvigunki/registry.reg

@@ -5,6 +5,7 @@
 #include "HiveFile.h"
 #include "HiveFiles.h"
 #include "PlatformError.h"
+#include "PlayerRights.h"
 #include "RecordTable.h"
 #include "Registry.h"
 #include "Settings.h"
@@ -18,19 +19,26 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -44,6 +52,60 @@ constexpr int WriterValues = 200;
 // How many times a writer is killed in the middle of its work, and the values it goes round.
 constexpr int Kills = 200;
 constexpr int KilledWriterValues = 10;
+
+// Runs a tool such as setfacl; its complaint, or nothing when it did what it was asked.
+QString Run(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(-1))
+        return program + ": " + tool.errorString();
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return program + ": " + QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
+    return QString();
+}
+
+// Who may do what with the file at path, as getfacl tells it (owner, group, mode and ACL
+// entries), then each of its extended attributes as "name=value in hex".
+QString AccessOf(const QString &path)
+{
+    QProcess getfacl;
+    getfacl.start("getfacl", {"--absolute-names", path});
+    if (!getfacl.waitForFinished(-1) || getfacl.exitCode() != 0)
+        return "getfacl failed: " + getfacl.errorString() + getfacl.readAllStandardError();
+    QString access = QString::fromUtf8(getfacl.readAllStandardOutput());
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray names(65536, '\0');
+    const ssize_t size = ::listxattr(name.constData(), names.data(), std::size_t(names.size()));
+    if (size < 0)
+        return access + "no extended attributes: " + std::strerror(errno);
+    QList<QByteArray> attributes = names.first(size).split('\0');
+    attributes.removeAll(QByteArray());
+    std::sort(attributes.begin(), attributes.end());
+    for (const QByteArray &attribute : attributes) {
+        QByteArray value(65536, '\0');
+        const ssize_t got = ::getxattr(name.constData(), attribute.constData(), value.data(),
+                                       std::size_t(value.size()));
+        access += attribute + "=" + (got < 0 ? "unreadable" : value.first(got).toHex()) + "\n";
+    }
+    return access;
+}
+
+// Why files in folder cannot show what a save keeps (its filesystem keeps no ACLs or no user
+// extended attributes), or nothing when they can.
+QString NoAttributesIn(const QString &folder)
+{
+    const QString probe = folder + "/probe";
+    if (!WriteFile(probe, ""))
+        return "cannot write " + probe;
+    const auto removeProbe = qScopeGuard([&] { QFile::remove(probe); });
+    if (::setxattr(qPrintable(probe), "user.probe", "1", 1, 0) != 0)
+        return "the filesystem of " + folder +
+               " keeps no user extended attributes: " + std::strerror(errno);
+    if (const QString failure = Run("setfacl", {"-m", "u:nobody:r", probe}); !failure.isEmpty())
+        return "the filesystem of " + folder + " keeps no ACLs: " + failure;
+    return QString();
+}
 
 } // namespace
 
@@ -508,6 +570,135 @@ private slots:
                      .dir()
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{"registry.reg", "registry.reg.lock"}));
+    }
+
+    // A save keeps who may do what with the file: owner and group, mode, ACL and extended
+    // attributes go onto the new file, and a default ACL of the folder that the file did not
+    // have is not taken on. A save that cannot keep them (another user's file, written through
+    // its ACL, cannot be given back to that user) is refused and leaves the file as it was.
+    void saveKeepsWhatTheFileHad_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("ACL of a named user") << "acl" << true;
+        QTest::newRow("extended attributes") << "xattr" << true;
+        QTest::newRow("folder's default ACL, none on the file") << "default acl" << true;
+        QTest::newRow("another group") << "group" << true;
+        QTest::newRow("another user's file, written through its ACL") << "owner" << false;
+    }
+
+    void saveKeepsWhatTheFileHad()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, saved);
+        QVERIFY2(!QStandardPaths::findExecutable("setfacl").isEmpty() &&
+                     !QStandardPaths::findExecutable("getfacl").isEmpty(),
+                 "setfacl and getfacl are missing: the Debian package acl has them");
+        const QString path = TRegistry::HivePath();
+        const QString folder = QFileInfo(path).path();
+        QVERIFY(QDir().mkpath(folder));
+        if (const QString missing = NoAttributesIn(folder); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const QByteArray before = HiveHeader + "\"A\"=\"1\"\n";
+        QVERIFY(WriteHive(before));
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == "acl")
+            QCOMPARE(Run("setfacl", {"-m", "u:nobody:rw", path}), QString());
+        if (kind == "xattr") {
+            QCOMPARE(::setxattr(name, "user.note", "the player's own", 16, 0), 0);
+            QCOMPARE(::setxattr(name, "user.empty", "", 0, 0), 0);
+        }
+        if (kind == "default acl")
+            QCOMPARE(Run("setfacl", {"-d", "-m", "u:nobody:rw", folder}), QString());
+        if ((kind == "group" && ::chown(name, uid_t(-1), 65534) != 0) ||
+            (kind == "owner" && ::chown(name, 65534, gid_t(-1)) != 0))
+            QSKIP("giving the file to another user or group needs root's right to");
+        if (kind == "owner")
+            QCOMPARE(Run("setfacl", {"-m", "u:" + QString::number(geteuid()) + ":rw", path}),
+                     QString());
+        const QString access = AccessOf(path);
+
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, false));
+        QString failure;
+        {
+            // Saved as a player would save, except the file of another group: a player may give
+            // a file only a group of their own, root any.
+            std::optional<PlayerRights> player;
+            if (kind != "group")
+                player.emplace();
+            failure = FailureOf([&] { registry.WriteString("B", "2"); });
+        }
+        QCOMPARE(failure, saved ? QString() : "Failed to set data for 'B'");
+        QCOMPARE(registry.ReadString("B"), saved ? "2" : "");
+        if (!saved)
+            QCOMPARE(ReadHive(), before);
+        QCOMPARE(AccessOf(path), access);
+        QCOMPARE(SaveLeftovers(), QStringList());
+    }
+
+    // A settings file that is a symbolic link into another folder (a dotfiles folder) stays a
+    // link: the file it leads to is replaced, with the temporary file beside it, and a killed
+    // save's leftover there is removed by the next save.
+    void settingsFileAsALink()
+    {
+        const QString path = TRegistry::HivePath();
+        const QString dotfiles = ConfigDir->filePath("dotfiles");
+        QVERIFY(WriteFile(dotfiles + "/registry.reg", HiveHeader + "\"A\"=\"1\"\n"));
+        QVERIFY(WriteFile(dotfiles + "/notes.txt", "a player's own"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QCOMPARE(::symlink("../dotfiles/registry.reg", qPrintable(path)), 0);
+        const QString leftover = "registry.reg" + HiveFile::TemporaryMarker + "Ab12Cd";
+        QVERIFY(WriteFile(dotfiles + "/" + leftover, QByteArray(1 << 20, 'x')));
+
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, false));
+        registry.WriteString("B", "2");
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(ReadFile(dotfiles + "/registry.reg").contains("\"B\"=\"2\""));
+        QCOMPARE(registry.ReadString("A"), "1");
+        QCOMPARE(QDir(dotfiles).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"notes.txt", "registry.reg"}));
+        QCOMPARE(SaveLeftovers(), QStringList());
+    }
+
+    // A settings file that may not be read is no empty one: every operation says so, and
+    // nothing replaces it or moves it aside, since it may hold all that the player had.
+    void unreadableFile_data()
+    {
+        QTest::addColumn<bool>("folder"); // the folder may not be searched, or the file read
+        QTest::newRow("mode 000") << false;
+        QTest::newRow("folder that may not be searched") << true;
+    }
+
+    void unreadableFile()
+    {
+        QFETCH(bool, folder);
+        const QString path = TRegistry::HivePath();
+        const QByteArray before = HiveHeader + "\"A\"=\"1\"\n";
+        QVERIFY(WriteHive(before));
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, false)); // while it could still be read
+        const QString shut = folder ? QFileInfo(path).path() : path;
+        const QFile::Permissions permissions = QFile::permissions(shut);
+        QVERIFY(QFile::setPermissions(shut, folder ? QFile::ReadOwner | QFile::WriteOwner
+                                                   : QFile::Permissions()));
+        const QString unreadable = QStringLiteral("Settings file %1 cannot be read").arg(path);
+        QStringList failures;
+        {
+            const PlayerRights player;
+            failures << FailureOf([&] { registry.ValueExists("A"); })
+                     << FailureOf([&] { registry.ReadString("A"); })
+                     << FailureOf([&] { registry.WriteString("A", "2"); })
+                     << FailureOf([&] { registry.OpenKey("Software\\New", true); })
+                     << FailureOf([&] { registry.DeleteKey(Key); });
+        }
+        QVERIFY(QFile::setPermissions(shut, permissions));
+        QCOMPARE(failures, QStringList(5, unreadable));
+        QCOMPARE(ReadHive(), before);
+        QVERIFY(!QFileInfo::exists(path + ".damaged"));
     }
 
     // Two copies of the program writing at once lose none of each other's values.

@@ -1,10 +1,12 @@
 // The main window at start-up: layout, menu, settings seeding and start-up failures.
 #include "BoardPositions.h"
 #include "FailureReport.h"
+#include "FileSizeLimit.h"
 #include "HiveFiles.h"
 #include "MainForm.h"
 #include "ModalAnswers.h"
 #include "PictureControl.h"
+#include "PlayerRights.h"
 #include "StartFolder.h"
 #include "TestFiles.h"
 #include "TestMain.h"
@@ -21,6 +23,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
+#include <optional>
 #include <sys/stat.h>
 
 class TestMainForm : public QObject
@@ -250,6 +253,8 @@ private slots:
                                            << "Settings file HIVE is not a regular file." << true;
         QTest::newRow("20 MB") << "large"
                                << "Settings file HIVE is too large." << true;
+        QTest::newRow("no right to read") << "unreadable"
+                                          << "Settings file HIVE cannot be read." << true;
         QTest::newRow("settings folder is a file") << "blocked"
                                                    << "Failed to set data for 'InstDir'" << false;
         QTest::newRow("no home")
@@ -281,6 +286,10 @@ private slots:
             QFile blocker(folder);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
+        if (kind == "unreadable") {
+            QVERIFY(WriteHive(HiveHeader + Defaults(start.path()).toUtf8()));
+            QVERIFY(QFile::setPermissions(hive, QFile::Permissions()));
+        }
         const QByteArray home = qgetenv("HOME");
         if (kind == "nohome") {
             qunsetenv("HOME");
@@ -290,6 +299,9 @@ private slots:
         const QByteArray bytes = kind == "fifo" || kind == "zero" ? QByteArray() : ReadFile(hive);
         message.replace("HIVE", hive);
 
+        std::optional<PlayerRights> player;
+        if (kind == "unreadable")
+            player.emplace();
         MessageBoxes boxes;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
@@ -307,6 +319,7 @@ private slots:
         QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
         QCOMPARE(boxes.texts(), QStringList(recordMessage ? 2 : 1, message));
         qputenv("HOME", home);
+        player.reset();
 
         // Nothing was written.
         QCOMPARE(QFileInfo(hive).exists(), before.exists());
@@ -393,6 +406,58 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList());
         TForm1 next;
         QVERIFY(ReadHive().contains(Defaults(start.path()).toUtf8()));
+    }
+
+    // "Очистить реестр" that cannot clear says why, leaves the file as it was and the game goes
+    // on.
+    void clearingThatCannotBeDone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        const QString notCleared =
+            "Settings file HIVE could not be cleared; it was left as it was.";
+        QTest::newRow("read-only folder") << "readonly" << notCleared;
+        QTest::newRow("full disk") << "full" << notCleared;
+        QTest::newRow("no right to read") << "unreadable"
+                                          << "Settings file HIVE cannot be read.";
+    }
+    void clearingThatCannotBeDone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        StartFolder start;
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
+        const QString hive = start.hivePath();
+        const QString folder = QFileInfo(hive).path();
+        const QByteArray before = ReadHive();
+        QVERIFY(before.contains("Brelkon"));
+        if (kind == "readonly")
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        if (kind == "unreadable")
+            QVERIFY(QFile::setPermissions(hive, QFile::Permissions()));
+        MessageBoxes boxes;
+        {
+            const PlayerRights player;
+            std::optional<FileSizeLimit> full;
+            if (kind == "full")
+                full.emplace(4);
+            form.findChild<QAction *>("N11")->trigger();
+        }
+        QVERIFY(
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(hive, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(boxes.texts(), QStringList{QString(message).replace("HIVE", hive)});
+        QVERIFY(form.isVisible());
+        QCOMPARE(ReadHive(), before);
+        QVERIFY(!QFileInfo::exists(hive + ".damaged"));
+        QCOMPARE(SaveLeftovers(), QStringList());
+
+        // The game goes on.
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(form.windowHandle(), Qt::Key_F2);
+        QCOMPARE(form.GameActive, 1);
     }
 
     void failureReport_data()

@@ -10,6 +10,8 @@ run_packages=(
 )
 test_packages=(
     x11-utils python3
+    # setfacl and getfacl: a save keeps the settings file's ACL
+    acl
     appstream desktop-file-utils dpkg-dev lintian
     # the fuzzing of ./test.sh --all
     clang libclang-rt-14-dev
