@@ -175,7 +175,7 @@ bool TRegistry::DeleteKey(const QString &key)
     if (names.isEmpty() || !QFile::exists(path))
         return false;
     try {
-        return HiveFile(path).Change([&](Hive &hive) { return RemoveKey(hive.Root, names); }, true);
+        return HiveFile(path).Change([&](Hive &hive) { return RemoveKey(hive, names); }, true);
     } catch (const HiveNotSaved &) {
         return false;
     }
