@@ -36,14 +36,42 @@ QByteArray Without(const QByteArray &text, std::vector<TextSpan> spans)
     return rest + text.sliced(from);
 }
 
+// Where the first line at or after offset that is neither blank nor a comment starts. Comment
+// lines above a line that a save removed may count for what follows them or not.
+qint32 PastNotes(const QByteArray &text, qint32 offset)
+{
+    while (offset < text.size()) {
+        qsizetype end = text.indexOf('\n', offset);
+        if (end < 0)
+            end = text.size();
+        // As the parser reads lines, a byte order mark being no character of its own.
+        const QString line = QString::fromUtf8(text.sliced(offset, end - offset)).trimmed();
+        if (!line.isEmpty() && !line.startsWith(u';'))
+            break;
+        offset = qint32(end + 1);
+    }
+    return std::min(offset, qint32(text.size()));
+}
+
+bool SameSections(const QByteArray &text, const TextSpan &a, const TextSpan &b)
+{
+    return a.End == b.End && (a.Begin == 0 || text[a.Begin - 1] == '\n') &&
+           PastNotes(text, a.Begin) == PastNotes(text, b.Begin);
+}
+
 // The same keys, values and places in the text, as a save left one and a parse made the other.
-bool SameKeys(HiveKey &a, HiveKey &b)
+bool SameKeys(const QByteArray &text, HiveKey &a, HiveKey &b)
 {
     FindValue(a, QString()); // a name given twice counts once in both
     FindValue(b, QString());
-    if (a.Section != b.Section || a.MoreSections != b.MoreSections ||
-        a.Values.size() != b.Values.size() || a.Subkeys.size() != b.Subkeys.size())
+    if ((a.Section.Begin < 0) != (b.Section.Begin < 0) ||
+        (a.Section.Begin >= 0 && !SameSections(text, a.Section, b.Section)) ||
+        a.MoreSections.size() != b.MoreSections.size() || a.Values.size() != b.Values.size() ||
+        a.Subkeys.size() != b.Subkeys.size())
         return false;
+    for (std::size_t i = 0; i < a.MoreSections.size(); ++i)
+        if (!SameSections(text, a.MoreSections[i], b.MoreSections[i]))
+            return false;
     for (std::size_t i = 0; i < a.Values.size(); ++i) {
         const HiveValue &x = a.Values[i];
         const HiveValue &y = b.Values[i];
@@ -55,7 +83,7 @@ bool SameKeys(HiveKey &a, HiveKey &b)
     // only leads to others takes its name from the first section that names it.
     for (const auto &sub : a.Subkeys) {
         HiveKey *other = FindKey(b, {sub->Name});
-        if (!other || !SameKeys(*sub, *other))
+        if (!other || !SameKeys(text, *sub, *other))
             return false;
     }
     return true;
@@ -67,8 +95,10 @@ void CheckSaved(Hive &saved, const QByteArray &text)
     Check(saved.Text == text && saved.Removed.empty());
     Hive parsed;
     Check(ParseHive(text, parsed) == 0);
-    Check(parsed.HeaderSeen == saved.HeaderSeen && parsed.TrailingBegin == saved.TrailingBegin);
-    Check(SameKeys(saved.Root, parsed.Root));
+    Check(parsed.HeaderSeen == saved.HeaderSeen &&
+          PastNotes(text, saved.TrailingBegin) == text.size() &&
+          PastNotes(text, parsed.TrailingBegin) == text.size());
+    Check(SameKeys(text, saved.Root, parsed.Root));
     Check(HiveText(parsed) == text);
 }
 
