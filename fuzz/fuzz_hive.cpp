@@ -66,12 +66,16 @@ bool SameKeys(const QByteArray &text, HiveKey &a, HiveKey &b)
     FindValue(b, QString());
     if ((a.Section.Begin < 0) != (b.Section.Begin < 0) ||
         (a.Section.Begin >= 0 && !SameSections(text, a.Section, b.Section)) ||
-        a.MoreSections.size() != b.MoreSections.size() || a.Values.size() != b.Values.size() ||
+        !a.MoreSections != !b.MoreSections || a.Values.size() != b.Values.size() ||
         a.Subkeys.size() != b.Subkeys.size())
         return false;
-    for (std::size_t i = 0; i < a.MoreSections.size(); ++i)
-        if (!SameSections(text, a.MoreSections[i], b.MoreSections[i]))
+    if (a.MoreSections) {
+        if (a.MoreSections->size() != b.MoreSections->size())
             return false;
+        for (std::size_t i = 0; i < a.MoreSections->size(); ++i)
+            if (!SameSections(text, (*a.MoreSections)[i], (*b.MoreSections)[i]))
+                return false;
+    }
     for (std::size_t i = 0; i < a.Values.size(); ++i) {
         const HiveValue &x = a.Values[i];
         const HiveValue &y = b.Values[i];

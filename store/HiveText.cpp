@@ -222,10 +222,13 @@ private:
         HiveKey &key = CreateKeyCounting(root, names, Items);
         const TextSpan section{qint32(PendingBegin >= 0 ? PendingBegin : LineBegin), LineEnd()};
         PendingBegin = -1;
-        if (key.Section.Begin < 0)
+        if (key.Section.Begin < 0) {
             key.Section = section;
-        else
-            key.MoreSections.push_back(section);
+        } else {
+            if (!key.MoreSections)
+                key.MoreSections = std::make_unique<std::vector<TextSpan>>();
+            key.MoreSections->push_back(section);
+        }
         return &key;
     }
 
@@ -377,8 +380,9 @@ void AppendValue(QByteArray &text, const HiveValue &value, QByteArrayView eol)
 qint32 KeyEnd(const HiveKey &key)
 {
     qint32 end = key.Section.End;
-    for (const TextSpan &section : key.MoreSections)
-        end = std::max(end, section.End);
+    if (key.MoreSections)
+        for (const TextSpan &section : *key.MoreSections)
+            end = std::max(end, section.End);
     for (const HiveValue &value : key.Values) {
         end = std::max(end, value.Lines.End);
         for (const TextSpan &duplicate : value.Duplicates)
@@ -413,7 +417,8 @@ void AddRemovedText(const HiveKey &key, std::vector<TextSpan> &removed)
 {
     if (key.Section.Begin >= 0) {
         std::vector<TextSpan> sections{key.Section};
-        sections.insert(sections.end(), key.MoreSections.begin(), key.MoreSections.end());
+        if (key.MoreSections)
+            sections.insert(sections.end(), key.MoreSections->begin(), key.MoreSections->end());
         for (std::size_t i = 0; i < sections.size(); ++i) {
             // A section holds the key's lines from its own to the key's next section.
             const qint32 next = i + 1 < sections.size() ? sections[i + 1].Begin
@@ -629,8 +634,9 @@ private:
     void Move(HiveKey &key)
     {
         key.Section = Moved(key.Section);
-        for (TextSpan &section : key.MoreSections)
-            section = Moved(section);
+        if (key.MoreSections)
+            for (TextSpan &section : *key.MoreSections)
+                section = Moved(section);
         for (HiveValue &value : key.Values) {
             value.Lines = Moved(value.Lines);
             for (TextSpan &duplicate : value.Duplicates)

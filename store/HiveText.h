@@ -60,8 +60,9 @@ struct HiveKey {
     // Its section in the text, from the comment and blank lines above the section line to the
     // end of that line; none for a key the file only names on the way to its subkeys.
     TextSpan Section = {};
-    std::vector<TextSpan> MoreSections = {}; // later sections of the same key
-    bool Indexed = false;                    // whether ValueIndex holds every value
+    // Later sections of the same key, which few files have: a pointer costs less than a list.
+    std::unique_ptr<std::vector<TextSpan>> MoreSections = {};
+    bool Indexed = false; // whether ValueIndex holds every value
 };
 
 // The keys and values together with the text they were read from, which a save copies except
