@@ -71,7 +71,7 @@ public:
     FileIdentity Identity;
 
     // Fills the hive; a missing or empty file is an empty hive, and so is one that cannot be
-    // read. Returns the damaged line, or 0. The text is gone again before the hive is used.
+    // read. Returns the damaged line, or 0. The hive keeps the text, which a save copies.
     int Parse(Hive &hive)
     {
         QByteArray text;
