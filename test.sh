@@ -41,7 +41,7 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 # - ASan keeps freed memory in a quarantine to catch its use after free, 256 MB by default; freed
 #   pictures of up to 128 MB then stay resident, and the process's size would depend on how many
 #   large inputs came last. 64 MB still holds the few megabytes one input frees.
-# - The resident size may reach what 100,000 runs were measured to reach (hive 184 MB, picture
+# - The resident size may reach what 100,000 runs were measured to reach (hive 208 MB, picture
 #   189 MB, wave 120 MB), plus what one input may hold at once (a picture is decoded only when it
 #   fits 128 MB together with the JPEG decoder's buffers or its copy turned upright; a few
 #   megabytes for the others), plus the quarantine, with room to spare: memory that keeps

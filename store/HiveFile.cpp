@@ -82,7 +82,7 @@ public:
     FileIdentity Identity;
 
     // Fills the hive; a missing or empty file is an empty hive. Returns the damaged line, or 0.
-    // The text is gone again before the hive is used.
+    // The hive keeps the text, which a save copies.
     int Parse(Hive &hive)
     {
         QByteArray text;

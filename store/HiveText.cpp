@@ -1,6 +1,7 @@
 #include "HiveText.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace
@@ -114,9 +115,9 @@ qsizetype FindIndexed(HiveKey &key, std::size_t count, QStringView name)
     return key.ValueIndex.value(IndexName{name.toString()}, -1);
 }
 
-// A name given twice keeps the place of its first line and the data of its last, and the lines
-// above both. Done at the first look-up, so that reading a large hive costs nothing for the keys
-// that are never used.
+// A name given twice keeps the place of its first line and the data of its last; the later lines
+// stay in the text until the value is set. Done at the first look-up, so that reading a large hive
+// costs nothing for the keys that are never used.
 void IndexValues(HiveKey &key)
 {
     if (key.Indexed)
@@ -137,9 +138,7 @@ void IndexValues(HiveKey &key)
             HiveValue &old = key.Values[found];
             old.Type = value.Type;
             old.Data = std::move(value.Data);
-            old.Before += value.Before;
-            old.FirstLineBytes = value.FirstLineBytes;
-            old.LineBytes = value.LineBytes;
+            old.Duplicates.push_back(value.Lines);
         }
     }
     key.Values.resize(kept);
@@ -148,10 +147,10 @@ void IndexValues(HiveKey &key)
 class HiveParser
 {
 public:
-    explicit HiveParser(QByteArrayView text) : Text(text) {}
+    HiveParser(QByteArrayView text, qsizetype start) : Text(text), Next(start) {}
 
-    // Comment and blank lines are kept with the value or section below them, and those above
-    // the header or after the last value with the hive.
+    // Comment and blank lines stay in the text: those above a section belong to it, so that
+    // they go with its key, and those after the last value to the hive.
     int Parse(Hive &hive)
     {
         bool headerSeen = false;
@@ -159,12 +158,13 @@ public:
         QString line;
         while (NextLine(line)) {
             if (line.isEmpty() || (headerSeen && line.startsWith(u';'))) {
-                Pending += RawLine() + '\n';
+                if (PendingBegin < 0)
+                    PendingBegin = LineBegin;
             } else if (!headerSeen) {
                 if (line != u"REGEDIT4")
                     return LineNumber;
                 headerSeen = true;
-                hive.Leading = std::exchange(Pending, {});
+                PendingBegin = -1;
             } else if (line.startsWith(u'[')) {
                 section = ParseSection(line, hive.Root);
                 if (!section || Items > MaxHiveItems)
@@ -173,29 +173,22 @@ public:
                 return LineNumber;
             }
         }
-        if (headerSeen)
-            hive.Trailing = std::exchange(Pending, {});
+        hive.HeaderSeen = headerSeen;
+        hive.TrailingBegin = qint32(headerSeen && PendingBegin >= 0 ? PendingBegin : Text.size());
         return NotUtf8 ? LineNumber : 0;
     }
 
 private:
     QByteArrayView Text;
-    qsizetype Next = 0;     // where the next line starts
-    QByteArrayView Current; // the line last read
-    int LineNumber = 0;     // of the line last read
+    qsizetype Next = 0;      // where the next line starts
+    qsizetype LineBegin = 0; // where the line last read starts
+    int LineNumber = 0;      // of the line last read
     bool NotUtf8 = false;
-    QByteArray Pending;  // comment and blank lines not yet given to what follows them
-    qsizetype Items = 0; // keys and values so far
+    qsizetype PendingBegin = -1; // where the comment and blank lines above the next line begin
+    qsizetype Items = 0;         // keys and values so far
 
-    // The line last read as it stands, without the CRs at its end, so that it is written the
-    // same way again.
-    QByteArray RawLine() const
-    {
-        QByteArrayView line = Current;
-        while (line.endsWith('\r'))
-            line.chop(1);
-        return line.toByteArray();
-    }
+    // Where the line last read ends, its line break included.
+    qint32 LineEnd() const { return qint32(std::min(Next, Text.size())); }
 
     // The next line without surrounding blanks; false at the end of the text or at a line that
     // is not UTF-8. What follows the last line break is no line of its own.
@@ -206,19 +199,19 @@ private:
         qsizetype end = Text.indexOf('\n', Next);
         if (end < 0)
             end = Text.size();
-        Current = Text.sliced(Next, end - Next);
+        const QByteArrayView current = Text.sliced(Next, end - Next);
+        LineBegin = Next;
         Next = end + 1;
         ++LineNumber;
-        if (!Current.isValidUtf8()) {
+        if (!current.isValidUtf8()) {
             NotUtf8 = true;
             return false;
         }
-        line = QString::fromUtf8(Current).trimmed();
+        line = QString::fromUtf8(current).trimmed();
         return true;
     }
 
-    // Only HKEY_LOCAL_MACHINE is kept, and a "[-...]" deletion is no key at all. A key listed
-    // twice keeps its first section; the lines above the second go on to what follows.
+    // Only HKEY_LOCAL_MACHINE is kept, and a "[-...]" deletion is no key at all.
     HiveKey *ParseSection(const QString &line, HiveKey &root)
     {
         if (!line.endsWith(u']') || line.count(u'\\') >= MaxKeyDepth)
@@ -227,9 +220,14 @@ private:
         if (!SameName(names.first(), RootName) || names.contains(QString()))
             return nullptr;
         HiveKey &key = CreateKeyCounting(root, names, Items);
-        if (!key.Listed) {
-            key.Listed = true;
-            key.Before = std::exchange(Pending, {});
+        const TextSpan section{qint32(PendingBegin >= 0 ? PendingBegin : LineBegin), LineEnd()};
+        PendingBegin = -1;
+        if (key.Section.Begin < 0) {
+            key.Section = section;
+        } else {
+            if (!key.MoreSections)
+                key.MoreSections = std::make_unique<std::vector<TextSpan>>();
+            key.MoreSections->push_back(section);
         }
         return &key;
     }
@@ -237,6 +235,7 @@ private:
     bool ParseValue(const QString &line, HiveKey &key)
     {
         HiveValue value;
+        value.Lines.Begin = qint32(LineBegin);
         qsizetype pos = 0;
         if (line.startsWith(u'@'))
             pos = 1;
@@ -272,17 +271,18 @@ private:
         } else {
             return false;
         }
-        value.Before = std::exchange(Pending, {});
+        value.Lines.End = LineEnd();
+        PendingBegin = -1;
         key.Values.push_back(std::move(value));
         key.Indexed = false;
         return true;
     }
 
     // Hex bytes between commas; a line ending in "\" goes on on the next line, which regedit
-    // writes for long data. The bytes of the first two lines tell how the data was wrapped.
+    // writes for long data.
     bool ReadBytes(QString segment, HiveValue &value)
     {
-        for (int lineIndex = 0;; ++lineIndex) {
+        for (;;) {
             const bool goesOn = segment.endsWith(u'\\');
             if (goesOn)
                 segment.chop(1);
@@ -296,10 +296,6 @@ private:
                     return false;
                 value.Data += char(number);
             }
-            if (lineIndex == 0)
-                value.FirstLineBytes = qint32(bytes.size());
-            else if (lineIndex == 1)
-                value.LineBytes = qint32(bytes.size());
             if (!goesOn) {
                 value.Data.squeeze();
                 return true;
@@ -338,7 +334,8 @@ bool Quotable(const QByteArray &data)
            text.isValidUtf8();
 }
 
-void AppendValue(QByteArray &text, const HiveValue &value)
+// The value's lines as the program writes them, each ended by eol.
+void AppendValue(QByteArray &text, const HiveValue &value, QByteArrayView eol)
 {
     const qsizetype lineStart = text.size();
     if (value.Name.isEmpty())
@@ -348,33 +345,26 @@ void AppendValue(QByteArray &text, const HiveValue &value)
     text += '=';
     if (value.Type == RegSz && Quotable(value.Data)) {
         AppendQuoted(text, QByteArrayView(value.Data).chopped(1));
-        text += '\n';
+        text += eol;
         return;
     }
     if (value.Type == RegDword && value.Data.size() == 4) {
-        text +=
-            "dword:" + QByteArray::number(DwordOf(value.Data), 16).rightJustified(8, '0') + '\n';
+        text += "dword:" + QByteArray::number(DwordOf(value.Data), 16).rightJustified(8, '0');
+        text += eol;
         return;
     }
     text += value.Type == RegBinary ? QByteArray("hex:")
                                     : "hex(" + QByteArray::number(value.Type, 16) + "):";
-    // As the file had it, or within 80 columns as regedit keeps lines.
-    const bool asRead = value.FirstLineBytes >= 0;
-    qsizetype onLine = 0;     // bytes on the current line
-    qsizetype lineBytes = -1; // how many the current line takes, when known
-    if (asRead)
-        lineBytes = value.FirstLineBytes;
+    // Within 80 columns, as regedit keeps lines.
     qsizetype column = text.size() - lineStart;
     static const char digits[] = "0123456789abcdef";
     for (qsizetype i = 0; i < value.Data.size(); ++i) {
         const bool last = i + 1 == value.Data.size();
-        const bool full =
-            asRead ? (value.LineBytes > 0 && onLine == lineBytes) : column + (last ? 2 : 3) > 77;
-        if (full) {
-            text += "\\\n  ";
+        if (column + (last ? 2 : 3) > 77) {
+            text += '\\';
+            text += eol;
+            text += "  ";
             column = 2;
-            onLine = 0;
-            lineBytes = value.LineBytes;
         }
         const uchar byte = uchar(value.Data[i]);
         text += digits[byte >> 4];
@@ -382,31 +372,280 @@ void AppendValue(QByteArray &text, const HiveValue &value)
         if (!last)
             text += ',';
         column += last ? 2 : 3;
-        ++onLine;
     }
-    text += '\n';
+    text += eol;
 }
 
-// Keys that only lead to their subkeys need no section of their own unless the file gave them
-// one. A new section gets a blank line above it. The path grows and shrinks as it goes down.
-void AppendKey(QByteArray &text, HiveKey &key, QByteArray &path)
+// Where the key's last line in the text ends, or -1 when it has none.
+qint32 KeyEnd(const HiveKey &key)
 {
-    IndexValues(key); // a name given twice is written once
-    if (key.Listed || !key.Values.empty() || key.Subkeys.empty()) {
-        text += key.Listed ? key.Before : QByteArray("\n");
-        text += '[' + path + "]\n";
-        for (const HiveValue &value : key.Values) {
-            text += value.Before;
-            AppendValue(text, value);
+    qint32 end = key.Section.End;
+    if (key.MoreSections)
+        for (const TextSpan &section : *key.MoreSections)
+            end = std::max(end, section.End);
+    for (const HiveValue &value : key.Values) {
+        end = std::max(end, value.Lines.End);
+        for (const TextSpan &duplicate : value.Duplicates)
+            end = std::max(end, duplicate.End);
+    }
+    return end;
+}
+
+qint32 SubtreeEnd(const HiveKey &key)
+{
+    qint32 end = KeyEnd(key);
+    for (const auto &sub : key.Subkeys)
+        end = std::max(end, SubtreeEnd(*sub));
+    return end;
+}
+
+// Where the first section of the key's subtree begins, or -1 when it has none.
+qint32 SubtreeBegin(const HiveKey &key)
+{
+    qint32 begin = key.Section.Begin;
+    for (const auto &sub : key.Subkeys) {
+        const qint32 below = SubtreeBegin(*sub);
+        if (below >= 0 && (begin < 0 || below < begin))
+            begin = below;
+    }
+    return begin;
+}
+
+// Adds the text of the key's sections to removed, each from the lines above it to its last
+// value, and the same for its subtree.
+void AddRemovedText(const HiveKey &key, std::vector<TextSpan> &removed)
+{
+    if (key.Section.Begin >= 0) {
+        std::vector<TextSpan> sections{key.Section};
+        if (key.MoreSections)
+            sections.insert(sections.end(), key.MoreSections->begin(), key.MoreSections->end());
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            // A section holds the key's lines from its own to the key's next section.
+            const qint32 next = i + 1 < sections.size() ? sections[i + 1].Begin
+                                                        : std::numeric_limits<qint32>::max();
+            TextSpan region = sections[i];
+            const auto take = [&](const TextSpan &lines) {
+                if (lines.Begin >= region.End && lines.Begin < next)
+                    region.End = std::max(region.End, lines.End);
+            };
+            for (const HiveValue &value : key.Values) {
+                take(value.Lines);
+                for (const TextSpan &duplicate : value.Duplicates)
+                    take(duplicate);
+            }
+            removed.push_back(region);
         }
     }
-    for (const auto &sub : key.Subkeys) {
-        const qsizetype length = path.size();
-        path += '\\' + sub->Name.toUtf8();
-        AppendKey(text, *sub, path);
-        path.truncate(length);
-    }
+    for (const auto &sub : key.Subkeys)
+        AddRemovedText(*sub, removed);
 }
+
+// The line end of the text's first line, which lines written take too.
+QByteArray LineEndOf(const QByteArray &text)
+{
+    const qsizetype end = text.indexOf('\n');
+    return end > 0 && text[end - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
+}
+
+// Makes the text of a hive from its old text and what changed in it: each change is an edit
+// of the old text, and the rest is copied. The offsets the hive holds are then moved to the new
+// text.
+class HiveWriter
+{
+public:
+    explicit HiveWriter(Hive &hive) : Target(hive), Eol(LineEndOf(hive.Text)) {}
+
+    QByteArray Write()
+    {
+        const QByteArray &old = Target.Text;
+        for (const TextSpan &removed : Target.Removed)
+            Edits.push_back({removed.Begin, removed.End, Replaced});
+        const Anchor top{Target.Root, nullptr};
+        const bool addHeader = !Target.HeaderSeen && !Target.Root.Subkeys.empty();
+        if (addHeader)
+            Insert(qint32(old.size()), Added, "REGEDIT4" + Eol);
+        QByteArray path;
+        for (const auto &key : Target.Root.Subkeys) {
+            path = key->Name.toUtf8();
+            WriteKey(*key, path, top);
+        }
+        if (Edits.empty())
+            return old;
+        EndLastLine();
+        std::stable_sort(Edits.begin(), Edits.end(), [](const Edit &a, const Edit &b) {
+            return a.Begin != b.Begin ? a.Begin < b.Begin : a.Order < b.Order;
+        });
+
+        // The new text, and where each edit's text stands in it.
+        Shifts.reserve(Edits.size() + 1);
+        Shifts.push_back(0);
+        for (const Edit &edit : Edits)
+            Shifts.push_back(Shifts.back() + qint32(edit.Text.size()) - (edit.End - edit.Begin));
+        QByteArray text;
+        text.reserve(old.size() + Shifts.back());
+        qint32 copied = 0;
+        std::vector<qint32> placed;
+        placed.reserve(Edits.size());
+        for (const Edit &edit : Edits) {
+            text += QByteArrayView(old).sliced(copied, edit.Begin - copied);
+            placed.push_back(qint32(text.size()));
+            text += edit.Text;
+            copied = edit.End;
+        }
+        text += QByteArrayView(old).sliced(copied);
+
+        Move(Target.Root);
+        for (std::size_t i = 0; i < Edits.size(); ++i)
+            for (const auto &[offset, within] : Edits[i].Placed)
+                *offset = placed[i] + within;
+        for (HiveValue *value : Rewritten)
+            value->Duplicates.clear();
+        Target.TrailingBegin = MovedBegin(Target.TrailingBegin);
+        Target.HeaderSeen = Target.HeaderSeen || addHeader;
+        Target.Removed.clear();
+        Target.Text = text;
+        return text;
+    }
+
+private:
+    // At one place in the old text: the line end that the last line lacked, then new values
+    // (of the section above), then new sections, then what replaces the text from there on.
+    enum EditOrder { LineEnded, Added, AddedSection, Replaced };
+    struct Edit {
+        qint32 Begin; // the old text from Begin up to End gives way to Text
+        qint32 End;
+        EditOrder Order;
+        QByteArray Text = {};
+        std::vector<std::pair<qint32 *, qint32>> Placed = {}; // offsets of what Text holds
+    };
+    // Where a key without text of its own goes: after the last line of its parent's subtree,
+    // or when that has none, of the nearest one above that has; at the end of the keys when
+    // none has.
+    struct Anchor {
+        const HiveKey &Key;
+        const Anchor *Up;
+        mutable qint32 End = -2; // worked out when first asked
+        qint32 Point(qint32 atTheEnd) const
+        {
+            if (!Up)
+                return atTheEnd;
+            if (End == -2)
+                End = SubtreeEnd(Key);
+            return End >= 0 ? End : Up->Point(atTheEnd);
+        }
+    };
+
+    Hive &Target;
+    QByteArray Eol;
+    std::vector<Edit> Edits;
+    std::vector<HiveValue *> Rewritten; // values whose duplicate lines go
+    std::vector<qint32> Shifts;         // how far the old text moves before each edit
+
+    Edit &Insert(qint32 at, EditOrder order, QByteArray text = {})
+    {
+        return Edits.emplace_back(Edit{at, at, order, std::move(text)});
+    }
+
+    static void AddValue(Edit &edit, HiveValue &value, QByteArrayView eol)
+    {
+        edit.Placed.push_back({&value.Lines.Begin, qint32(edit.Text.size())});
+        AppendValue(edit.Text, value, eol);
+        edit.Placed.push_back({&value.Lines.End, qint32(edit.Text.size())});
+        value.Changed = false;
+    }
+
+    // Keys that only lead to their subkeys need no section of their own unless the file gave
+    // them one. A new section gets a blank line above it, and goes above the sections of the
+    // key's subkeys when they have some. The path grows and shrinks as it goes down.
+    void WriteKey(HiveKey &key, QByteArray &path, const Anchor &parent)
+    {
+        if (key.Section.Begin < 0 && (!key.Values.empty() || key.Subkeys.empty())) {
+            const qint32 below = SubtreeBegin(key);
+            Edit &edit =
+                Insert(below >= 0 ? below : parent.Point(Target.TrailingBegin), AddedSection, Eol);
+            edit.Placed.push_back({&key.Section.Begin, 0});
+            edit.Text += '[' + path + ']' + Eol;
+            edit.Placed.push_back({&key.Section.End, qint32(edit.Text.size())});
+            for (HiveValue &value : key.Values)
+                AddValue(edit, value, Eol);
+        } else if (key.Section.Begin >= 0) {
+            qint32 end = -1; // of the key's last line, once a value goes after it
+            for (HiveValue &value : key.Values) {
+                if (!value.Changed)
+                    continue;
+                if (value.Lines.Begin >= 0) {
+                    AddValue(Edits.emplace_back(Edit{value.Lines.Begin, value.Lines.End, Replaced}),
+                             value, Eol);
+                    for (const TextSpan &duplicate : value.Duplicates)
+                        Edits.push_back({duplicate.Begin, duplicate.End, Replaced});
+                    Rewritten.push_back(&value);
+                } else {
+                    if (end < 0)
+                        end = KeyEnd(key);
+                    AddValue(Insert(end, Added), value, Eol);
+                }
+            }
+        }
+        const Anchor here{key, &parent};
+        for (const auto &sub : key.Subkeys) {
+            const qsizetype length = path.size();
+            path += '\\' + sub->Name.toUtf8();
+            WriteKey(*sub, path, here);
+            path.truncate(length);
+        }
+    }
+
+    // Text added after a last line without a line end starts on a line of its own.
+    void EndLastLine()
+    {
+        const QByteArray &old = Target.Text;
+        const qint32 size = qint32(old.size());
+        const bool bomOnly = size == 3 && old.startsWith("\xEF\xBB\xBF");
+        if (size == 0 || bomOnly || old.endsWith('\n'))
+            return;
+        bool added = false;
+        for (const Edit &edit : Edits) {
+            if (edit.End == size && edit.Begin < size)
+                return; // the last line is written anew or removed
+            added = added || edit.Begin == size;
+        }
+        if (added)
+            Insert(size, LineEnded, Eol);
+    }
+
+    // Where an offset of the old text stands in the new one: the start of something goes after
+    // what was added at that place, the end of something before it, but after the line end
+    // that completed it.
+    qint32 Moved(qint32 offset, EditOrder upTo) const
+    {
+        const auto after = std::lower_bound(
+            Edits.begin(), Edits.end(), std::pair{offset, upTo}, [](const Edit &edit, auto key) {
+                return edit.Begin != key.first ? edit.Begin < key.first : edit.Order < key.second;
+            });
+        return offset + Shifts[std::size_t(after - Edits.begin())];
+    }
+    qint32 MovedBegin(qint32 offset) const { return Moved(offset, Replaced); }
+    TextSpan Moved(TextSpan span) const
+    {
+        return span.Begin < 0 ? span
+                              : TextSpan{Moved(span.Begin, Replaced), Moved(span.End, Added)};
+    }
+
+    void Move(HiveKey &key)
+    {
+        key.Section = Moved(key.Section);
+        if (key.MoreSections)
+            for (TextSpan &section : *key.MoreSections)
+                section = Moved(section);
+        for (HiveValue &value : key.Values) {
+            value.Lines = Moved(value.Lines);
+            for (TextSpan &duplicate : value.Duplicates)
+                duplicate = Moved(duplicate);
+        }
+        for (const auto &sub : key.Subkeys)
+            Move(*sub);
+    }
+};
 
 } // namespace
 
@@ -439,23 +678,15 @@ size_t qHash(const IndexName &key, size_t seed)
     return ::qHash(hash, seed);
 }
 
-int ParseHive(QByteArrayView text, Hive &hive)
+int ParseHive(const QByteArray &text, Hive &hive)
 {
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text = text.sliced(3);
-    return HiveParser(text).Parse(hive);
+    hive.Text = text;
+    return HiveParser(text, text.startsWith("\xEF\xBB\xBF") ? 3 : 0).Parse(hive);
 }
 
 QByteArray HiveText(Hive &hive)
 {
-    QByteArray text = hive.Leading + "REGEDIT4\n";
-    QByteArray path;
-    for (const auto &key : hive.Root.Subkeys) {
-        path = key->Name.toUtf8();
-        AppendKey(text, *key, path);
-    }
-    text += hive.Trailing;
-    return text;
+    return HiveWriter(hive).Write();
 }
 
 qsizetype HiveItems(const HiveKey &root)
@@ -497,9 +728,9 @@ HiveKey &CreateKey(HiveKey &root, const QStringList &names)
     return CreateKeyCounting(root, names, made);
 }
 
-bool RemoveKey(HiveKey &root, const QStringList &names)
+bool RemoveKey(Hive &hive, const QStringList &names)
 {
-    HiveKey *parent = FindKey(root, names.first(names.size() - 1));
+    HiveKey *parent = FindKey(hive.Root, names.first(names.size() - 1));
     if (!parent)
         return false;
     const auto found = std::find_if(
@@ -507,6 +738,7 @@ bool RemoveKey(HiveKey &root, const QStringList &names)
         [&](const std::unique_ptr<HiveKey> &sub) { return SameName(sub->Name, names.last()); });
     if (found == parent->Subkeys.end())
         return false;
+    AddRemovedText(**found, hive.Removed);
     parent->Subkeys.erase(found);
     parent->SubkeyIndex.clear(); // rebuilt at the next look-up
     return true;
@@ -522,11 +754,13 @@ HiveValue *FindValue(HiveKey &key, const QString &name)
 void SetValue(HiveKey &key, HiveValue value)
 {
     if (HiveValue *old = FindValue(key, value.Name)) {
+        if (old->Type == value.Type && old->Data == value.Data)
+            return;
         old->Type = value.Type;
         old->Data = std::move(value.Data);
-        old->FirstLineBytes = value.FirstLineBytes;
-        old->LineBytes = value.LineBytes;
+        old->Changed = true;
     } else {
+        value.Changed = true;
         if (!key.ValueIndex.isEmpty())
             key.ValueIndex.insert(IndexName{value.Name}, qsizetype(key.Values.size()));
         key.Values.push_back(std::move(value));

@@ -32,15 +32,21 @@ struct IndexName {
 };
 size_t qHash(const IndexName &key, size_t seed);
 
+// Where something stands in the hive's text: the bytes from Begin up to End; -1 for both when
+// the text does not hold it.
+struct TextSpan {
+    qint32 Begin = -1;
+    qint32 End = -1;
+    bool operator==(const TextSpan &) const = default;
+};
+
 struct HiveValue {
     QString Name; // empty for the key's default value
     quint32 Type = 0;
     QByteArray Data;
-    QByteArray Before = {}; // the comment and blank lines above it in the file
-    // How the file wrapped hex data: the bytes on the value's own line and on each line after
-    // it (0: none followed); -1 for data the file did not give, written in 80 columns.
-    qint32 FirstLineBytes = -1;
-    qint32 LineBytes = 0;
+    bool Changed = false; // set since the text was made: its lines are to be written anew
+    TextSpan Lines = {};  // its own lines in the text, without the comment lines above them
+    std::vector<TextSpan> Duplicates = {}; // later lines of the same name, whose data it holds
 };
 
 // A key costs a few pointers of its own: subkeys are held by pointer, so that a growing list
@@ -51,25 +57,33 @@ struct HiveKey {
     std::vector<std::unique_ptr<HiveKey>> Subkeys = {};
     QHash<IndexName, qsizetype> ValueIndex = {};  // kept only for keys of many values
     QHash<IndexName, qsizetype> SubkeyIndex = {}; // and of many subkeys
-    QByteArray Before = {};                       // the comment and blank lines above its section
-    bool Indexed = false;                         // whether ValueIndex holds every value
-    bool Listed = false;                          // whether the file gave it a section of its own
+    // Its section in the text, from the comment and blank lines above the section line to the
+    // end of that line; none for a key the file only names on the way to its subkeys.
+    TextSpan Section = {};
+    // Later sections of the same key, which few files have: a pointer costs less than a list.
+    std::unique_ptr<std::vector<TextSpan>> MoreSections = {};
+    bool Indexed = false; // whether ValueIndex holds every value
 };
 
-// The file's text around its keys: the blank lines above the header and the comment and blank
-// lines after the last value.
+// The keys and values together with the text they were read from, which a save copies except
+// where something was changed, so that every byte the program did not write stays as it was.
 struct Hive {
     HiveKey Root; // above HKEY_LOCAL_MACHINE, the one root a hive holds
-    QByteArray Leading = {};
-    QByteArray Trailing = {};
+    QByteArray Text = {};
+    bool HeaderSeen = false;
+    qint32 TrailingBegin = 0; // where the comment and blank lines after the last value begin
+    std::vector<TextSpan> Removed = {}; // the text of keys removed since it was made
 };
 
-// Fills an empty hive from text (a byte order mark and CRLF line ends allowed). Returns the
-// 1-based number of the first line that does not parse, or 0 when all of them did. A file of
-// more than MaxHiveItems keys and values is damaged at the line that passes the limit.
-int ParseHive(QByteArrayView text, Hive &hive);
+// Fills an empty hive from text (a byte order mark and CRLF line ends allowed) of at most
+// MaxHiveSize bytes, which the hive keeps. Returns the 1-based number of the first line that
+// does not parse, or 0 when all of them did. A file of more than MaxHiveItems keys and values is
+// damaged at the line that passes the limit.
+int ParseHive(const QByteArray &text, Hive &hive);
 
-// The text of the hive, comment and blank lines where they stood.
+// The text of the hive: its text as read, with the lines of the values set and of the keys and
+// values added or removed since written anew, in the text's own line ends. Every other byte
+// stays as it was. The hive then describes the text returned.
 QByteArray HiveText(Hive &hive);
 
 // How many keys and values the hive holds.
@@ -83,10 +97,11 @@ bool StorableName(const QString &name);
 
 HiveKey *FindKey(HiveKey &root, const QStringList &names);
 HiveKey &CreateKey(HiveKey &root, const QStringList &names);
-// Removes the key with its subtree; false when there is none.
-bool RemoveKey(HiveKey &root, const QStringList &names);
+// Removes the key with its subtree and their lines; false when there is none.
+bool RemoveKey(Hive &hive, const QStringList &names);
 HiveValue *FindValue(HiveKey &key, const QString &name);
-// A value already there keeps its place, the case of its name and the lines above it.
+// A value already there keeps its place, the case of its name and the lines above it; set to
+// the type and data it has, it keeps its lines too.
 void SetValue(HiveKey &key, HiveValue value);
 
 // Data of a REG_DWORD; shorter data reads as if padded with zero bytes.

@@ -181,7 +181,7 @@ bool TRegistry::DeleteKey(const QString &key)
                             (errno == ENOENT || errno == ENOTDIR)))
         return false;
     try {
-        return HiveFile(path).Change([&](Hive &hive) { return RemoveKey(hive.Root, names); }, true);
+        return HiveFile(path).Change([&](Hive &hive) { return RemoveKey(hive, names); }, true);
     } catch (const HiveNotSaved &) {
         throw EPlatformError(
             QStringLiteral("Settings file %1 could not be cleared; it was left as it was")

@@ -440,6 +440,86 @@ private slots:
             QCOMPARE(ReadHive(), before);
     }
 
+    // A hand-edited settings file through a record: the save writes the lines of the record
+    // values (a value whose data stays the same keeps its own), and every other byte stays as
+    // the player left it. Values missing at start-up are seeded after the key's last value.
+    void recordChangesOnlyItsLines_data()
+    {
+        QTest::addColumn<QByteArray>("before");    // START stands for the start folder
+        QTest::addColumn<QByteArrayList>("lines"); // each line of before, and what it becomes
+        QTest::newRow("byte order mark and CRLF")
+            << QByteArray("\xEF\xBB\xBFREGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\r\n"
+                          "\"InstDir\"=\"START/\"\r\n\"SkinPath\"=\"START/skin/\"\r\n"
+                          "\"Pos1Name\"=\"Ulmeno\"\r\n\"Pos1Xod\"=dword:0000001d\r\n"
+                          "\"Pos2Name\"=\"\"\r\n\"Pos2Xod\"=dword:00000032\r\n"
+                          "\"Pos3Name\"=\"\"\r\n\"Pos3Xod\"=dword:0000004b\r\n")
+            << QByteArrayList{"\"Pos1Name\"=\"Ulmeno\"\r\n",    "\"Pos1Name\"=\"Ann\"\r\n",
+                              "\"Pos1Xod\"=dword:0000001d\r\n", "\"Pos1Xod\"=dword:0000000c\r\n",
+                              "\"Pos2Name\"=\"\"\r\n",          "\"Pos2Name\"=\"Ulmeno\"\r\n",
+                              "\"Pos2Xod\"=dword:00000032\r\n", "\"Pos2Xod\"=dword:0000001d\r\n",
+                              "\"Pos3Xod\"=dword:0000004b\r\n", "\"Pos3Xod\"=dword:00000032\r\n"};
+        QTest::newRow("hand-edited")
+            << QByteArray("REGEDIT4\n\n; my notes\n[HKEY_LOCAL_MACHINE\\Software\\Zeta]\n"
+                          "\"Z\"=hex:01,02,\\\n      03,04,05,\\\n  06\n\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
+                          "  \"InstDir\"=\"START/\"  \n\"SkinPath\"=\"START/skin/\"\n"
+                          "\"Pos1Name\"=hex(1):41,42,00\n\t\"Pos1Xod\"=dword:1D\n"
+                          "\"Pos2Name\"=\"\"\n\"Pos2Xod\"=DWORD:0000ABCD\n"
+                          "\"Pos3Name\"=hex(1):00\n\"Pos3Xod\"=hex(4):01,00,00,00\n"
+                          "; the better count\n\"pos1xod\"=dword:0000001e\n"
+                          "\"Other\"=hex:0a,0b,\\\n  0c\n\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\Other\\Child]\n\"C\"=\"c\"\n")
+            << QByteArrayList{"\"Pos1Name\"=hex(1):41,42,00\n",
+                              "\"Pos1Name\"=\"Ann\"\n",
+                              "\t\"Pos1Xod\"=dword:1D\n",
+                              "\"Pos1Xod\"=dword:0000000c\n",
+                              "\"Pos2Name\"=\"\"\n",
+                              "\"Pos2Name\"=\"AB\"\n",
+                              "\"Pos2Xod\"=DWORD:0000ABCD\n",
+                              "\"Pos2Xod\"=dword:0000001e\n",
+                              "\"Pos3Xod\"=hex(4):01,00,00,00\n",
+                              "\"Pos3Xod\"=dword:0000abcd\n",
+                              "\"pos1xod\"=dword:0000001e\n",
+                              ""};
+        QTest::newRow("values missing, no line end at the end")
+            << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n"
+                          "\"InstDir\"=\"START/\"\n\"SkinPath\"=\"START/skin/\"\n"
+                          "\"Pos1Name\"=\"Bob\"\n\"Pos1Xod\"=dword:00000014\n"
+                          "\"Pos2Name\"=\"Eve\"\n; another program's\n\"Count\"=dword:2A\n"
+                          "\"Pos2Xod\"=dword:00000015")
+            << QByteArrayList{"\"Pos1Name\"=\"Bob\"\n",
+                              "\"Pos1Name\"=\"Ann\"\n",
+                              "\"Pos1Xod\"=dword:00000014\n",
+                              "\"Pos1Xod\"=dword:0000000c\n",
+                              "\"Pos2Name\"=\"Eve\"\n",
+                              "\"Pos2Name\"=\"Bob\"\n",
+                              "\"Pos2Xod\"=dword:00000015",
+                              "\"Pos2Xod\"=dword:00000014\n\"Pos3Name\"=\"Eve\"\n"
+                              "\"Pos3Xod\"=dword:00000015\n"};
+    }
+    void recordChangesOnlyItsLines()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArrayList, lines);
+        StartFolder start;
+        QVERIFY(start.ready());
+        before.replace("START", QFile::encodeName(start.path()));
+        QVERIFY(WriteHive(before));
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
+        MessageBoxes boxes;
+        ModalAnswers<TForm6> names(Type("Ann"));
+        SolveIn(form, 12);
+        QCOMPARE(names.Count, 1);
+        QCOMPARE(boxes.texts(), QStringList());
+        QByteArray after = before;
+        for (qsizetype i = 0; i < lines.size(); i += 2) {
+            QCOMPARE(after.count(lines[i]), 1);
+            after.replace(lines[i], lines[i + 1]);
+        }
+        QCOMPARE(ReadHive(), after);
+    }
+
     // Two copies of the game on one settings folder. The first finishes and leaves its name
     // window open; meanwhile the second finishes and enters Bob; then the first enters Ann. Each
     // result is placed in the table as it is when its name is given, so Bob's better record is

@@ -287,26 +287,27 @@ private slots:
     // The hive as regedit writes it, and as a person edits it.
     void handWrittenHive()
     {
-        QVERIFY(
-            WriteHive("\xEF\xBB\xBFREGEDIT4\r\n"
-                      "\r\n"
-                      "; the game's settings\r\n"
-                      "[hkey_local_machine\\SOFTWARE\\Brelkon]\r\n"
-                      "@=\"default\"\r\n"
-                      "\"Long\"=hex(1):d0,a1,d0,b4,d0,b2,d0,b8,d0,b3,d1,83,d0,bd,d0,ba,d0,b8,2c,"
-                      "20,\\\r\n"
-                      "  d0,bf,d1,80,d0,b8,d0,b2,d0,b5,d1,82,00\r\n"
-                      "  ; an indented comment\r\n"
-                      "\"Xod\"=DWORD:0000001D\r\n"
-                      "\"Path\"=\"C:\\\\Games\\\\\"\r\n"
-                      "\r\n"
-                      "[HKEY_LOCAL_MACHINE\\Software\\Brelkon\\Sub]\r\n"
-                      "\"Bytes\"=hex:\\\r\n"
-                      "  01,02\r\n"
-                      "\r\n"
-                      "[HKEY_LOCAL_MACHINE\\Software\\brelkon]\r\n"
-                      "\"Late\"=dword:2a\r\n"
-                      "\"xod\"=dword:0000001e\r\n"));
+        QByteArray before =
+            "\xEF\xBB\xBFREGEDIT4\r\n"
+            "\r\n"
+            "; the game's settings\r\n"
+            "[hkey_local_machine\\SOFTWARE\\Brelkon]\r\n"
+            "@=\"default\"\r\n"
+            "\"Long\"=hex(1):d0,a1,d0,b4,d0,b2,d0,b8,d0,b3,d1,83,d0,bd,d0,ba,d0,b8,2c,"
+            "20,\\\r\n"
+            "  d0,bf,d1,80,d0,b8,d0,b2,d0,b5,d1,82,00\r\n"
+            "  ; an indented comment\r\n"
+            "\"Xod\"=DWORD:0000001D\r\n"
+            "\"Path\"=\"C:\\\\Games\\\\\"\r\n"
+            "\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Brelkon\\Sub]\r\n"
+            "\"Bytes\"=hex:\\\r\n"
+            "  01,02\r\n"
+            "\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\brelkon]\r\n"
+            "\"Late\"=dword:2a\r\n"
+            "\"xod\"=dword:0000001e\r\n";
+        QVERIFY(WriteHive(before));
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, false));
         QCOMPARE(registry.ReadString(""), "default");
@@ -317,43 +318,38 @@ private slots:
 
         QVERIFY(registry.OpenKey("Software\\Brelkon\\Sub", false));
         registry.WriteInteger("New", 1);
-        // Comment and blank lines stay where they stood; the lines above a key's second section
-        // go with its first value there.
-        QCOMPARE(ReadHive(), R"(REGEDIT4
+        // Only the new value's line is written, in the file's line ends, after the key's last
+        // value; every other byte stays as it was.
+        before.replace("  01,02\r\n", "  01,02\r\n\"New\"=dword:00000001\r\n");
+        QCOMPARE(ReadHive(), before);
 
-; the game's settings
-[hkey_local_machine\SOFTWARE\Brelkon]
-@="default"
-"Long"="Сдвигунки, привет"
-  ; an indented comment
-"Xod"=dword:0000001e
-"Path"="C:\\Games\\"
-
-"Late"=dword:0000002a
-
-[hkey_local_machine\SOFTWARE\Brelkon\Sub]
-"Bytes"=hex:\
-  01,02
-"New"=dword:00000001
-)");
+        // A name given twice is written in the place of its first line, and its later line goes.
+        QVERIFY(registry.OpenKey(Key, false));
+        registry.WriteInteger("XOD", 31);
+        before.replace("\"Xod\"=DWORD:0000001D\r\n", "\"Xod\"=dword:0000001f\r\n")
+            .replace("\"xod\"=dword:0000001e\r\n", "");
+        QCOMPARE(ReadHive(), before);
     }
 
     void emptyHive_data()
     {
         QTest::addColumn<bool>("fileExists");
         QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("created"); // once the key is created
 
-        QTest::newRow("no file") << false << QByteArray();
-        QTest::newRow("empty file") << true << QByteArray();
-        QTest::newRow("blank lines") << true << QByteArray("\n \r\n");
-        QTest::newRow("header only") << true << QByteArray("REGEDIT4\n");
-        QTest::newRow("byte order mark and header") << true << QByteArray("\xEF\xBB\xBFREGEDIT4");
+        QTest::newRow("no file") << false << QByteArray() << HiveHeader;
+        QTest::newRow("empty file") << true << QByteArray() << HiveHeader;
+        QTest::newRow("blank lines") << true << QByteArray("\n \r\n") << "\n \r\n" + HiveHeader;
+        QTest::newRow("header only") << true << QByteArray("REGEDIT4\n") << HiveHeader;
+        QTest::newRow("byte order mark and header")
+            << true << QByteArray("\xEF\xBB\xBFREGEDIT4") << "\xEF\xBB\xBF" + HiveHeader;
     }
 
     void emptyHive()
     {
         QFETCH(bool, fileExists);
         QFETCH(QByteArray, text);
+        QFETCH(QByteArray, created);
 
         if (fileExists)
             QVERIFY(WriteHive(text));
@@ -364,7 +360,7 @@ private slots:
         QCOMPARE(ReadHive(), text);
 
         QVERIFY(registry.OpenKey(Key, true));
-        QCOMPARE(ReadHive(), HiveHeader);
+        QCOMPARE(ReadHive(), created);
     }
 
     void openKey()
@@ -454,7 +450,8 @@ private slots:
             << HiveHeader + "\"B\"=\"new\"\n\"C\"=dword:00000003\n\n;; end\n  \n";
         QTest::newRow("blank lines before the header, CRLF endings")
             << "\r\n\r\nREGEDIT4\r\n\r\n" + key.chopped(1) + "\r\n;x\r\n\"B\"=\"2\"\r\n"
-            << "\n\nREGEDIT4\n\n" + key + ";x\n\"B\"=\"new\"\n\"C\"=dword:00000003\n";
+            << "\r\n\r\nREGEDIT4\r\n\r\n" + key.chopped(1) +
+                   "\r\n;x\r\n\"B\"=\"new\"\r\n\"C\"=dword:00000003\r\n";
         QTest::newRow("above another key")
             << HiveHeader + "\"B\"=\"2\"\n\n; other\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n"
             << HiveHeader + "\"B\"=\"new\"\n\"C\"=dword:00000003\n\n; other\n"
