@@ -49,7 +49,8 @@ done
 # the launcher passes every argument on, Qt's own too.
 new_home commands
 version=$(env -u DISPLAY "$prefix/games/sdvigunki" --version) || fail "--version failed"
-[ "$version" = "sdvigunki 2.1" ] || fail "--version printed $version"
+[ "$version" = "sdvigunki $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
+    fail "--version printed $version"
 [ ! -e "$HOME/.local" ] || fail "the launcher copied data for --version"
 status=0
 env -u DISPLAY "$prefix/games/sdvigunki" --no-such-option 2>"$work/unknown.log" || status=$?
