@@ -6,7 +6,7 @@
 
 set(changelog ${CMAKE_CURRENT_LIST_DIR}/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
-# The first line of the newest entry, "sdvigunki (2.1) unstable; ...", and its closing line,
+# The first line of the newest entry, "sdvigunki (<version>) unstable; ...", and its closing line,
 # " -- Name <address>  Tue, 15 Dec 2026 12:00:00 +0000".
 file(STRINGS ${changelog} entry REGEX "^sdvigunki \\(|^ -- " LIMIT_COUNT 2)
 list(GET entry 0 heading)
