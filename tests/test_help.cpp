@@ -78,7 +78,7 @@ private slots:
                 << "N6" << name << position << text << (QByteArray(name) == "Label4");
         };
         about("Label1", {32, 8}, "Программа сдвигунки");
-        about("Label5", {56, 24}, "Версия:  2.1");
+        about("Label5", {56, 24}, "Версия:  " SDVIGUNKI_VERSION);
         about("Label2", {8, 40}, "С предложениями обращатся:");
         about("Label3", {24, 72}, "sdvigunki@gmail.com");
         about("Label4", {16, 88}, "sdvigunki.github.io");

@@ -54,7 +54,8 @@ done
 # display, and Qt's own options reach Qt.
 new_home commands
 version=$(env -u DISPLAY "$prefix/games/sdvigunki" --version) || fail "--version failed"
-[ "$version" = "sdvigunki 2.1" ] || fail "--version printed $version"
+[ "$version" = "sdvigunki $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
+    fail "--version printed $version"
 [ ! -e "$HOME/.local" ] || fail "--version prepared the player's folder"
 status=0
 env -u DISPLAY "$prefix/games/sdvigunki" --no-such-option 2>"$work/unknown.log" || status=$?
