@@ -146,7 +146,7 @@ void LoadTwice(benchmark::State &state, const char *picture)
             try {
                 creation->BtnLoadPictureClick();
             } catch (const EPlatformError &e) {
-                state.SkipWithError(e.text().toStdString());
+                state.SkipWithError(qPrintable(e.text()));
             }
         }
         state.PauseTiming();
