@@ -628,8 +628,8 @@ private slots:
         const QString cut = start.path() + "/cut.png";
         QVERIFY(WriteFile(cut, PngClaiming(10800, 10800).chopped(12)));
 
-        // Chosen in the dialog's list: a name typed at once into a dialog that still shows the
-        // file chosen before is taken for both.
+        // Chosen in the dialog's list: a name put into the field while the field has no focus,
+        // as ChooseFile does, came out here together with the file chosen before, as a list.
         const auto choose = [](TCreatSkin *window, const QString &fileName) {
             auto *dialog = window->findChild<QFileDialog *>("OpenPictureDialog1");
             QTimer::singleShot(0, dialog, [dialog, fileName] {
