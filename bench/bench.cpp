@@ -4,7 +4,8 @@
 // folder of 1000 x 1000 tiles, ending with "/"), BENCH_PHOTO (a 6000 x 4000 bitmap) and
 // BENCH_JPEG (an 8000 x 6000 JPEG, a phone photo), BENCH_PROGRESSIVE (an 11585 x 11585
 // progressive JPEG, whose decoder holds all its coefficients), BENCH_LARGEST (a 10800 x 10800
-// JPEG, about the largest picture the skin maker takes) and BENCH_LONG_SOUND (a 1 GB wave).
+// JPEG, about the largest picture the skin maker takes), BENCH_LONG_SOUND (a 1 GB wave) and
+// BENCH_CHANNELS_SOUND (1 MB of 255 channels of 24 bits in blocks of 1 byte).
 
 #include "Application.h"
 #include "CreateSkin.h"
@@ -15,9 +16,11 @@
 #include "PlatformError.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -126,12 +129,38 @@ void CutSkin(benchmark::State &state, const char *picture, bool load)
     }
 }
 
-// Opening the sound file that BENCH_LONG_SOUND names (a 1 GB wave), which is refused as too
-// long from its header.
-void RefuseLongSound(benchmark::State &state)
+// The skin creation window's "Открыть *.bmp файл" with the picture that the environment variable
+// names chosen in its dialog, twice in a row: the second is read while the first is shown.
+void LoadTwice(benchmark::State &state, const char *picture)
+{
+    auto form = ShownWindow();
+    const QString photo = qEnvironmentVariable(picture);
+    for (auto _ : state) {
+        QPointer<TCreatSkin> creation = new TCreatSkin(form.get(), QDir::currentPath());
+        auto *dialog = creation->findChild<QFileDialog *>(QStringLiteral("OpenPictureDialog1"));
+        for (int load = 0; load < 2; ++load) {
+            QTimer::singleShot(0, dialog, [dialog, photo] {
+                dialog->selectFile(photo);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            try {
+                creation->BtnLoadPictureClick();
+            } catch (const EPlatformError &e) {
+                state.SkipWithError(qPrintable(e.text()));
+            }
+        }
+        state.PauseTiming();
+        delete creation;
+        state.ResumeTiming();
+    }
+}
+
+// Opening the sound file that the environment variable names, which is refused from its header:
+// a 1 GB wave as too long, one of 255 channels as SDL could not convert it.
+void RefuseSound(benchmark::State &state, const char *sound)
 {
     MediaPlayer player;
-    player.FileName = qEnvironmentVariable("BENCH_LONG_SOUND");
+    player.FileName = qEnvironmentVariable(sound);
     for (auto _ : state) {
         try {
             player.Open();
@@ -170,7 +199,10 @@ int main(int argc, char **argv)
         ->Unit(ms);
     benchmark::RegisterBenchmark("CutSkin/largest read+cut", CutSkin, "BENCH_LARGEST", true)
         ->Unit(ms);
-    benchmark::RegisterBenchmark("RefuseSound/1GB", RefuseLongSound)->Unit(ms);
+    benchmark::RegisterBenchmark("SkinMaker/largest twice", LoadTwice, "BENCH_LARGEST")->Unit(ms);
+    benchmark::RegisterBenchmark("RefuseSound/1GB", RefuseSound, "BENCH_LONG_SOUND")->Unit(ms);
+    benchmark::RegisterBenchmark("RefuseSound/255 channels", RefuseSound, "BENCH_CHANNELS_SOUND")
+        ->Unit(ms);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -40,8 +40,32 @@ with open(sys.argv[1], "wb") as f:
             struct.pack("<I", size))
     f.truncate(44 + size)
 EOF2
+# 1 MB of 255 channels of 24 bits at 44.1 kHz in blocks of 1 byte, which SDL would decode to 1 GB.
+python3 - "$pictures/channels.wav" <<'EOF2'
+import struct, sys
+size = 1 << 20
+with open(sys.argv[1], "wb") as f:
+    f.write(b"RIFF" + struct.pack("<I", 36 + size) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, 255, 44100, 44100, 1, 24) + b"data" +
+            struct.pack("<I", size) + bytes(size))
+EOF2
+# A skin of sixteen tiles of 5792 x 5792, each just within the 128 MB a tile may take (2 GB in
+# all), black, as sparse files.
+if [ ! -f "$pictures/largest-tiles/16.bmp" ]; then
+    python3 - "$pictures/largest-tiles" <<'EOF2'
+import os, struct, sys
+side = 5792
+size = side * 3 * side
+os.makedirs(sys.argv[1], exist_ok=True)
+for n in range(1, 17):
+    with open(f"{sys.argv[1]}/{n}.bmp", "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 54 + size, 0, 0, 54) +
+                struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, size, 2835, 2835, 0, 0))
+        f.truncate(54 + size)
+EOF2
+fi
 export BENCH_PROGRESSIVE="$pictures/progressive.jpg" BENCH_LARGEST="$pictures/largest.jpg" \
-    BENCH_LONG_SOUND="$pictures/long.wav"
+    BENCH_LONG_SOUND="$pictures/long.wav" BENCH_CHANNELS_SOUND="$pictures/channels.wav"
 
 work=$(mktemp -d)
 trap 'kill ${XVFB_PID:-} 2>/dev/null; rm -rf "$work"' EXIT
@@ -70,7 +94,7 @@ EOF
 make_start() {
     rm -rf "$work/start" "$work/config"
     mkdir -p "$work/start"
-    cp -r "$1" "$work/start/skin"
+    cp -r --sparse=always "$1" "$work/start/skin"
     cp -r "$build/data/sound" "$work/start/sound"
     export XDG_CONFIG_HOME="$work/config"
 }
@@ -154,12 +178,37 @@ session_memory() {
     awk -F': ' '/Maximum resident set size/ { print $2 / 1024 }' "$work/time.txt"
 }
 echo "Peak memory of a scripted session"
-for skin in default large; do
+for skin in default large largest-tiles; do
     folder="$build/data/skin"
-    [ "$skin" = large ] && folder="$pictures/large"
+    [ "$skin" != default ] && folder="$pictures/$skin"
     for _ in $(seq "$repetitions"); do session_memory "$folder"; done | median |
         sed "s|^|process/PeakMemory/$skin |" >>"$results"
 done
+
+# Peak resident memory of a session that chooses the skin folder $1 with F4, then ends.
+skin_folder_memory() {
+    make_start "$build/data/skin"
+    (cd "$work/start" && /usr/bin/time -v -o "$work/time.txt" "$build/sdvigunki" >/dev/null) &
+    local session=$!
+    local window dialog
+    window=$(wait_for_window "Сдвигунки")
+    focus_window "$window"
+    xdotool key F4
+    dialog=$(wait_for_window "Путь расположения шкуры")
+    focus_window "$dialog"
+    xdotool key ctrl+a
+    xdotool type "$1"
+    xdotool key Return
+    wait_until_gone "Путь расположения шкуры"
+    focus_window "$window"
+    sleep 0.5
+    xdotool key F10
+    wait "$session"
+    awk -F': ' '/Maximum resident set size/ { print $2 / 1024 }' "$work/time.txt"
+}
+echo "Peak memory of a session choosing the skin of sixteen largest tiles with F4"
+for _ in $(seq "$repetitions"); do skin_folder_memory "$pictures/largest-tiles/"; done | median |
+    sed 's|^|process/SkinFolderMemory |' >>"$results"
 
 # From F10, pressed while a new game's sound plays, until the process has ended.
 quit_time() {
@@ -219,7 +268,10 @@ process_memory() {
 echo "Peak memory: a progressive 11585 x 11585 JPEG, the largest picture taken, a 1 GB wave"
 process_memory '^CutSkin/progressive' ProgressiveMemory
 process_memory '^CutSkin/largest' LargestMemory
-process_memory '^RefuseSound' LongSoundMemory
+process_memory '^RefuseSound/1GB' LongSoundMemory
+echo "Peak memory: a wave of 255 channels in blocks of 1 byte, two largest pictures in a row"
+process_memory '^RefuseSound/255' ChannelsSoundMemory
+process_memory '^SkinMaker/largest twice' TwoPicturesMemory
 awk '{ print $1 * 1000 }' "$work/magick.txt" | median |
     sed 's|^|process/ImageMagickPhoneCut |' >>"$results"
 awk '{ print $2 / 1024 }' "$work/magick.txt" | median |
@@ -272,6 +324,17 @@ rows = [
     ("Peak memory, largest picture taken", "< 600 MB", r["process/LargestMemory"], "MB", 600),
     ("1 GB wave: to its refusal", "< 100 ms", r["RefuseSound/1GB"], "ms", 100),
     ("Peak memory, refusing the 1 GB wave", "< 50 MB", r["process/LongSoundMemory"], "MB", 50),
+    ("255-channel wave: to its refusal", "-", r["RefuseSound/255 channels"], "ms", None),
+    ("Peak memory, the 255-channel wave", "< 50 MB", r["process/ChannelsSoundMemory"], "MB",
+     50),
+    ("Skin maker: largest picture twice in a row", "-", r["SkinMaker/largest twice"], "ms",
+     None),
+    ("Peak memory, largest picture twice", "< 600 MB", r["process/TwoPicturesMemory"], "MB",
+     600),
+    ("Peak memory, session, 16 largest tiles", "< 600 MB",
+     r["process/PeakMemory/largest-tiles"], "MB", 600),
+    ("Peak memory, F4 to 16 largest tiles", "< 600 MB", r["process/SkinFolderMemory"], "MB",
+     600),
     ("Peak memory, session, default skin", "< 60 MB", r["process/PeakMemory/default"], "MB", 60),
     ("Peak memory, session, 1000 x 1000 skin", "-", r["process/PeakMemory/large"], "MB", None),
     ("Quit: F10 to the process ended (Xvfb)", "< 200 ms", r["process/Quit"], "ms", 200),

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QtEndian>
 
 namespace
 {
@@ -91,5 +92,15 @@ int main(int argc, char *argv[])
     Seed("wave", "cut", wave.left(60));
     // Converted to the output's rate, this would take over 500 MB, more than a fuzz run allows.
     Seed("wave", "1 Hz", Wave(1, 1, 8, 1, 6000));
+    // Headers whose block alignment and byte rate disagree with their channels and samples: SDL
+    // counts the frames by the block alignment.
+    const auto blocksOf = [](QByteArray wave, quint16 blockAlign, quint32 byteRate) {
+        qToLittleEndian<quint16>(blockAlign, wave.data() + 32);
+        qToLittleEndian<quint32>(byteRate, wave.data() + 28);
+        return wave;
+    };
+    Seed("wave", "255 channels in blocks of 1", blocksOf(Wave(44100, 255, 24, 1, 4), 1, 44100));
+    Seed("wave", "8 channels in blocks of 1", blocksOf(Wave(44100, 8, 24, 1, 20), 1, 44100));
+    Seed("wave", "stereo in blocks of 2", blocksOf(Wave(22050, 2, 16), 2, 1));
     return 0;
 }

@@ -30,16 +30,44 @@
 namespace
 {
 
-// Transparent pixels are drawn over the background colour, as the preview shows them, so that
-// the tiles show the same and not the colour hidden under the transparency.
-QImage OverBackground(const QImage &picture, const QColor &background)
+// The most memory the skin maker's pictures take together, the one being read included: that of
+// one picture, so that the windows never hold two large ones at once.
+constexpr qint64 PictureBudget = qint64(PhotoLimitMb) << 20;
+
+// The open skin maker windows, in the order they were opened.
+QList<TCreatSkin *> &Windows()
 {
-    if (!picture.hasAlphaChannel())
-        return picture.convertToFormat(QImage::Format_RGB32);
-    QImage opaque(picture.size(), QImage::Format_RGB32);
-    opaque.fill(background);
-    QPainter(&opaque).drawImage(0, 0, picture);
-    return opaque;
+    static QList<TCreatSkin *> windows;
+    return windows;
+}
+
+// Transparent pixels are drawn over the background colour, as the preview shows them, so that
+// the tiles show the same and not the colour hidden under the transparency. The picture is
+// changed where it lies, never held twice.
+QImage OverBackground(QImage picture, const QColor &background)
+{
+    if (!picture.hasAlphaChannel()) {
+        picture.convertTo(QImage::Format_RGB32);
+        return picture;
+    }
+    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter.fillRect(picture.rect(), background);
+    }
+    // Every pixel is opaque now, its colour premultiplied by nothing.
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
+    return picture;
+}
+
+// The picture scaled down to fit size with its proportions kept, where it is larger: what a
+// preview of that size shows of it.
+QImage Fitted(const QImage &picture, QSize size)
+{
+    if (picture.width() <= size.width() && picture.height() <= size.height())
+        return picture;
+    return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 // Qt's bitmap writer does not notice a write that fails part way, as on a full disk; every byte
@@ -90,6 +118,7 @@ QString ChosenFile(const QFileDialog &dialog)
 TCreatSkin::TCreatSkin(QWidget *parent, const QString &startDir)
     : QDialog(parent), ui(std::make_unique<Ui::TCreatSkin>()), StartDir(startDir)
 {
+    Windows().append(this);
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -114,8 +143,9 @@ TCreatSkin::TCreatSkin(QWidget *parent, const QString &startDir)
                                         QStringLiteral("Точечные рисунки (*.bmp)"),
                                         QStringLiteral("Все файлы (*)")});
 
-    // A preview of the selected file beside the list, scaled down to fit. A file that cannot be
-    // read is shown as nothing: it is reported only once it is chosen.
+    // A preview of the selected file beside the list, scaled down to fit and kept so. A file that
+    // cannot be read, or not beside the pictures the windows hold, is shown as nothing: it is
+    // reported only once it is chosen.
     auto *preview = new PictureControl(OpenPictureDialog1);
     preview->setObjectName(QStringLiteral("PicturePreview"));
     preview->setMode(PictureControl::Fit);
@@ -125,7 +155,12 @@ TCreatSkin::TCreatSkin(QWidget *parent, const QString &startDir)
     const auto showPreview = [preview](const QString &path) {
         QImage picture;
         try {
-            picture = ReadPicture(path);
+            const auto room = [](qint64 bytes) {
+                if (HeldBytes() + bytes > PictureBudget)
+                    throw EPlatformError(QString());
+            };
+            picture = Fitted(ReadPicture(path, TileLimitMb, room),
+                             preview->size() * preview->devicePixelRatioF());
         } catch (const EPlatformError &) {
         }
         preview->setPicture(picture);
@@ -140,7 +175,45 @@ TCreatSkin::TCreatSkin(QWidget *parent, const QString &startDir)
     connect(OpenPictureDialog1, &QDialog::finished, this, Guarded(hideCompletion));
 }
 
-TCreatSkin::~TCreatSkin() = default;
+TCreatSkin::~TCreatSkin()
+{
+    Windows().removeOne(this);
+}
+
+qint64 TCreatSkin::HeldBytes()
+{
+    qint64 held = 0;
+    for (const TCreatSkin *window : Windows())
+        held += window->PictureGivenUp ? 0 : window->ui->InImage->picture().sizeInBytes();
+    return held;
+}
+
+void TCreatSkin::MakeRoom(qint64 bytes)
+{
+    QList<TCreatSkin *> windows = Windows();
+    windows.move(windows.indexOf(this), 0);
+    for (TCreatSkin *window : windows) {
+        if (HeldBytes() + bytes <= PictureBudget)
+            return;
+        window->GiveUpPicture();
+    }
+}
+
+void TCreatSkin::GiveUpPicture()
+{
+    const PictureControl &preview = *ui->InImage;
+    if (PictureGivenUp || preview.picture().isNull())
+        return;
+    ui->InImage->setPicture(
+        Fitted(preview.picture(), preview.size() * preview.devicePixelRatioF()));
+    PictureGivenUp = true;
+}
+
+void TCreatSkin::ShowPicture(QImage picture)
+{
+    ui->InImage->setPicture(OverBackground(std::move(picture), palette().color(QPalette::Window)));
+    PictureGivenUp = false;
+}
 
 void TCreatSkin::BtnLoadPictureClick()
 {
@@ -152,8 +225,9 @@ void TCreatSkin::BtnLoadPictureClick()
         close();
         return;
     }
-    ui->InImage->setPicture(
-        OverBackground(ReadPicture(chosen, PhotoLimitMb), palette().color(QPalette::Window)));
+    // The picture shown stays until the new one is read, unless the two would not fit together:
+    // then only what its preview shows of it stays, with its name.
+    ShowPicture(ReadPicture(chosen, PhotoLimitMb, [this](qint64 bytes) { MakeRoom(bytes); }));
     // Only once it is shown: the skin is named after the picture it is cut from.
     FileName = chosen;
     ui->BtnNewSkinOK->setEnabled(true);
@@ -161,6 +235,9 @@ void TCreatSkin::BtnLoadPictureClick()
 
 void TCreatSkin::BtnNewSkinOKClick()
 {
+    // Given up for another picture that did not come: the file is read again.
+    if (PictureGivenUp)
+        ShowPicture(ReadPicture(FileName, PhotoLimitMb, [this](qint64 bytes) { MakeRoom(bytes); }));
     const QImage &picture = ui->InImage->picture();
     if (qMin(picture.width(), picture.height()) < 4) // the tiles would have no pixels
         throw EPlatformError(QStringLiteral("Картинка слишком мала для шкуры"));

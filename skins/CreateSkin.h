@@ -26,9 +26,20 @@ public:
     void BtnLoadPictureClick();
 
 private:
+    // Full-size pictures held beside a new one only within the budget of one picture: the
+    // windows give up theirs first, this one's before the others'.
+    void MakeRoom(qint64 bytes);
+    // What the windows' full-size pictures take together, in bytes.
+    static qint64 HeldBytes();
+    // Keeps only what the preview shows of the picture; a cut reads the file again.
+    void GiveUpPicture();
+    void ShowPicture(QImage picture);
+
     std::unique_ptr<Ui::TCreatSkin> ui;
     QFileDialog *OpenPictureDialog1;
     // The file of the picture shown, which names the skin; empty before the first.
     QString FileName;
+    // Whether the preview holds only what it shows of the picture, no longer ready to cut.
+    bool PictureGivenUp = false;
     QString StartDir;
 };

@@ -29,7 +29,8 @@ private:
 
 } // namespace
 
-QImage ReadPicture(const QString &fileName, int limitMb)
+QImage ReadPicture(const QString &fileName, int limitMb,
+                   const std::function<void(qint64 bytes)> &beforeDecoding)
 {
     const QString extension = QFileInfo(fileName).suffix();
     const PictureFormat *format = FormatOf(extension);
@@ -60,15 +61,19 @@ QImage ReadPicture(const QString &fileName, int limitMb)
     // are freed, the turned copy of a picture turned upright. (Qt's readers can report a format
     // from a broken header that is no format at all.)
     const QSize size = reader.size();
+    qint64 cost = qint64(limitMb) << 20;
     if (size.isValid()) {
         const qint64 picture = qint64(size.width()) * size.height() * 4;
         const qint64 turned = reader.transformation() == QImageIOHandler::TransformationNone ||
                                       !reader.autoTransform()
                                   ? 0
                                   : picture;
-        if (picture + qMax(decoderBytes, turned) > qint64(limitMb) << 20)
+        if (picture + qMax(decoderBytes, turned) > cost)
             throw EPlatformError(QStringLiteral("Picture %1 is too large").arg(fileName));
+        cost = picture + qMax(decoderBytes, turned);
     }
+    if (beforeDecoding)
+        beforeDecoding(cost);
     const AllocationLimit limit(limitMb);
     const QImage picture = reader.read();
     if (picture.isNull())

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 // How much memory, in MB, decoding a picture may take: a tile as much as Qt 6.4 allows any picture
 // by default, so that a hostile header cannot exhaust memory; a picture to cut into a skin as
@@ -17,5 +18,8 @@ constexpr int PhotoLimitMb = 448;
 // image is not valid" (or "JPEG image is not valid", "PNG ...", "GIF ..."), "Picture %s is too
 // large" when decoding it would take more than limitMb (the picture, and the decoder's buffers
 // or the turned copy), "Unknown picture file extension (.%s)", or "Picture file %s has no
-// extension such as .bmp or .jpg".
-QImage ReadPicture(const QString &fileName, int limitMb = TileLimitMb);
+// extension such as .bmp or .jpg". beforeDecoding, when given, is told what decoding will cost, in
+// bytes, once the headers have passed every check and before anything is decoded (the limit when
+// the headers do not tell); a failure it raises ends the read.
+QImage ReadPicture(const QString &fileName, int limitMb = TileLimitMb,
+                   const std::function<void(qint64 bytes)> &beforeDecoding = {});

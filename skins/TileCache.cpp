@@ -16,6 +16,11 @@ QImage TileCache::Read(const QString &fileName)
     // Any failure is ReadPicture's own; what it reads is kept under the identity seen before the
     // read, so a file changed meanwhile is read again next time.
     QImage picture = ReadPicture(fileName);
+    // Stretched to the cell anyway: each side on its own.
+    if (picture.width() > LargestTileSide || picture.height() > LargestTileSide)
+        picture = picture.scaled(qMin(picture.width(), LargestTileSide),
+                                 qMin(picture.height(), LargestTileSide), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
     if (identity)
         Tiles.insert(fileName, new Tile{*identity, picture});
     return picture;

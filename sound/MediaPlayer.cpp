@@ -79,6 +79,11 @@ private:
 
 } // namespace
 
+void MediaPlayer::SdlFree::operator()(std::uint8_t *bytes) const
+{
+    SDL_free(bytes);
+}
+
 MediaPlayer::MediaPlayer()
 {
     AudioOutput::Instance();
@@ -125,18 +130,30 @@ void MediaPlayer::Open()
         SDL_FreeWAV(data);
         RaiseAudioError();
     }
-    // A wave may hold no samples at all, and then no data either.
-    std::vector<std::uint8_t> sound(data, data + length);
-    sound.resize(std::size_t(length) * cvt.len_mult);
-    SDL_FreeWAV(data);
+    // Converted where SDL decoded it, so that the sound is never held twice; the room the
+    // converter may need and does not use is never touched, and is given back after.
+    std::unique_ptr<std::uint8_t, SdlFree> sound(data);
+    const auto resize = [&](std::size_t bytes) {
+        void *resized = SDL_realloc(sound.get(), bytes);
+        if (!resized)
+            return false;
+        static_cast<void>(sound.release()); // moved by the resizing
+        sound.reset(static_cast<std::uint8_t *>(resized));
+        return true;
+    };
     if (cvt.needed && length > 0) {
-        cvt.buf = sound.data();
+        if (!resize(std::size_t(length) * cvt.len_mult))
+            throw EPlatformError(QStringLiteral("Out of memory")); // as SDL words it
+        cvt.buf = sound.get();
         cvt.len = int(length);
         if (SDL_ConvertAudio(&cvt) != 0)
             RaiseAudioError();
-        sound.resize(cvt.len_cvt);
+        length = Uint32(cvt.len_cvt);
+        if (length > 0)
+            resize(length);
     }
     Sound = std::move(sound);
+    SoundLength = length;
     IsOpen = true;
 }
 
@@ -148,7 +165,7 @@ void MediaPlayer::Play()
     // Nothing queued means the sound has ended (or never started): it plays from its start.
     // While it is still queued it plays on.
     if (device != 0 && SDL_GetQueuedAudioSize(device) == 0)
-        SDL_QueueAudio(device, Sound.data(), Uint32(Sound.size()));
+        SDL_QueueAudio(device, Sound.get(), SoundLength);
 }
 
 void MediaPlayer::Close()
@@ -157,5 +174,6 @@ void MediaPlayer::Close()
     if (IsOpen && AudioOutput::Instance().Device() != 0)
         SDL_ClearQueuedAudio(AudioOutput::Instance().Device());
     IsOpen = false;
-    Sound.clear();
+    Sound.reset();
+    SoundLength = 0;
 }

@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 // The main window's media player: holds one wave file open at a time and plays it without
 // waiting. All players share the process's one audio output, which is opened by the first player
@@ -30,6 +30,11 @@ public:
     void Close();
 
 private:
+    struct SdlFree {
+        void operator()(std::uint8_t *bytes) const;
+    };
     bool IsOpen = false;
-    std::vector<std::uint8_t> Sound; // the open sound, in the output's format
+    // The open sound, in the output's format, in memory that SDL allocated.
+    std::unique_ptr<std::uint8_t, SdlFree> Sound;
+    std::uint32_t SoundLength = 0;
 };

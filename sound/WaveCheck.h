@@ -30,11 +30,15 @@ struct WaveHeader {
 WaveHeader ReadWaveHeader(QIODevice &file);
 
 // Why the wave in file is refused from its header alone, before its data is read, or "": "Could
-// not read chunk data" (as SDL words it) when the file holds less than its chunks claim, "Sound
-// file %s is too long: over 60 seconds or 32 MB" when the sound the header promises is over the
-// limits. A header that SDL would refuse passes, for SDL to say what is wrong with it.
+// not read chunk data" (as SDL words it) when the file holds less than its chunks claim,
+// "Unsupported block alignment" for 24-bit samples in blocks smaller than their frames, SDL's
+// own words (such as "Invalid source channels") when the sound SDL would decode cannot be
+// converted for the output, and "Sound file %s is too long: over 60 seconds or 32 MB" when it is
+// over the limits. The sound is judged as SDL's loader and converter will count it, whatever the
+// header's block alignment and byte rate say. A header that SDL's loader would refuse passes,
+// for SDL to say what is wrong with it.
 QString CheckWave(QIODevice &file, const QString &fileName);
 
-// The same limits on the sound as SDL decoded it, length bytes in format spec: the header may
-// have promised less than SDL found. "" when within them.
+// The same refusals of the sound as SDL decoded it, length bytes in format spec: the header may
+// have promised less than SDL found. "" when it can be converted and is within the limits.
 QString CheckDecodedWave(const SDL_AudioSpec &spec, quint32 length, const QString &fileName);

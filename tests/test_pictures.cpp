@@ -396,6 +396,28 @@ private slots:
         QCOMPARE(cache.Read(tile(17)).pixelColor(0, 0), QColor(Qt::blue));
     }
 
+    // A tile larger than is ever shown is kept scaled down, each side on its own, the whole
+    // picture in it; a smaller one as it is.
+    void largeTileKeptScaled()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QImage halves(2000, 100, QImage::Format_RGB888);
+        halves.fill(Qt::red);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 1000; x < 2000; ++x)
+                halves.setPixelColor(x, y, Qt::blue);
+        QVERIFY(halves.save(dir.filePath("1.bmp"), "BMP"));
+        QVERIFY(WriteTile(dir.path(), 2, Qt::red));
+        TileCache cache;
+        const QImage kept = cache.Read(dir.filePath("1.bmp"));
+        QCOMPARE(kept.size(), QSize(LargestTileSide, 100));
+        QVERIFY(IsRed(kept.pixel(0, 50)));
+        QVERIFY(IsBlue(kept.pixel(LargestTileSide - 1, 50)));
+        QCOMPARE(cache.Read(TileFileName(dir.path() + "/", 2)).size(),
+                 ReadPicture(TileFileName(dir.path() + "/", 2)).size());
+    }
+
     // Stretched, the whole picture fills the whole control; fitted, it keeps its proportions.
     void drawing()
     {

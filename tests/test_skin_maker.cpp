@@ -164,8 +164,10 @@ private slots:
                 for (int row = 0; row < 4 && list->currentIndex().data() != name; ++row)
                     QTest::keyClick(list, Qt::Key_Down);
             };
+            // Kept as the preview shows it, scaled down to fit.
+            const QSize fitted = QSize(400, 100).scaled(preview->size(), Qt::KeepAspectRatio);
             select("wide.bmp");
-            QTRY_COMPARE(preview->picture().size(), QSize(400, 100));
+            QTRY_COMPARE(preview->picture().size(), fitted);
             const QImage shown = preview->grab().toImage();
             QCOMPARE(shown.pixelColor(preview->width() - 1, preview->width() / 4 - 1),
                      QColor(Qt::red));
@@ -173,7 +175,7 @@ private slots:
             select("skin");
             QTRY_VERIFY(preview->picture().isNull());
             select("wide.bmp");
-            QTRY_COMPARE(preview->picture().size(), QSize(400, 100));
+            QTRY_COMPARE(preview->picture().size(), fitted);
             select("broken.bmp");
             QTRY_VERIFY(preview->picture().isNull());
 
@@ -607,6 +609,70 @@ private slots:
                  QStringList{"good.bmpSkin"});
         QCOMPARE(QImage(TileFileName(start.path() + "/skin/good.bmpSkin/", 7)).pixelColor(2, 2),
                  QColor(Qt::green));
+    }
+
+    // A new picture is read only with room for it beside the pictures the windows hold: a
+    // 10800 x 10800 one (445 MB) beside two of 4 MB makes them give theirs up first, this
+    // window's and the other's,
+    // keeping what their previews show and their names. When it then fails, "OK" reads the
+    // picture shown again; a picture refused before its cost is known takes nothing away.
+    void secondPictureBeyondTheBudget()
+    {
+        StartFolder start;
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
+        const QString shown = start.path() + "/shown.bmp";
+        QVERIFY(WherePicture(1000, 1000).save(shown, "BMP"));
+        const QString huge = start.path() + "/huge.png";
+        QVERIFY(WriteFile(huge, PngClaiming(10800, 10800)));
+        const QString cut = start.path() + "/cut.png";
+        QVERIFY(WriteFile(cut, PngClaiming(10800, 10800).chopped(12)));
+
+        // Chosen in the dialog's list: a name put into the field while the field has no focus,
+        // as ChooseFile does, came out here together with the file chosen before, as a list.
+        const auto choose = [](TCreatSkin *window, const QString &fileName) {
+            auto *dialog = window->findChild<QFileDialog *>("OpenPictureDialog1");
+            QTimer::singleShot(0, dialog, [dialog, fileName] {
+                dialog->selectFile(fileName);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            QTest::mouseClick(Button(*window, "BtnLoadPicture"), Qt::LeftButton);
+        };
+        MessageBoxes boxes;
+        TCreatSkin *window = OpenCreationWindow(form);
+        TCreatSkin *other = OpenCreationWindow(form);
+        auto *preview = window->findChild<PictureControl *>("InImage");
+        auto *otherPreview = other->findChild<PictureControl *>("InImage");
+        choose(other, shown);
+        choose(window, shown);
+        choose(other, cut);
+        QCOMPARE(boxes.texts(), QStringList{"PNG image is not valid."});
+        QCOMPARE(preview->picture().size(), QSize(1000, 1000));
+        QCOMPARE(otherPreview->picture().size(), QSize(1000, 1000));
+
+        choose(window, huge);
+        QCOMPARE(boxes.texts(), QStringList(2, "PNG image is not valid."));
+        const QSize fitted = QSize(1000, 1000).scaled(preview->size(), Qt::KeepAspectRatio);
+        QCOMPARE(preview->picture().size(), fitted);
+        QCOMPARE(otherPreview->picture().size(), fitted);
+        QVERIFY(Button(*window, "BtnNewSkinOK")->isEnabled());
+
+        // Read again, the picture is cut at its full size.
+        QTest::mouseClick(Button(*window, "BtnNewSkinOK"), Qt::LeftButton);
+        const QString folder = start.path() + "/skin/shown.bmpSkin/";
+        const QImage tile = QImage(TileFileName(folder, 6));
+        const QPoint corner = TileSquare(QSize(1000, 1000), 6).topLeft();
+        QCOMPARE(tile.size(), QSize(250, 250));
+        QCOMPARE(tile.pixel(0, 0), Where(corner.x(), corner.y()));
+
+        // The other window's file is gone: its "OK" says so, and writes nothing.
+        QVERIFY(QFile::remove(shown));
+        QVERIFY(QDir(folder).removeRecursively());
+        QTest::mouseClick(Button(*other, "BtnNewSkinOK"), Qt::LeftButton);
+        QCOMPARE(boxes.texts().last(), "Cannot open file " + shown + ".");
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(other->isVisible());
+        QCOMPARE(otherPreview->picture().size(), fitted);
     }
 
     // A name holding double quotes, which Qt's dialog would take for a list of names, is the

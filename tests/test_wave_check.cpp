@@ -43,6 +43,8 @@ QString Check(const QByteArray &bytes)
 
 const QString TooLong = QStringLiteral("Sound file s.wav is too long: over 60 seconds or 32 MB");
 const QString CutShort = QStringLiteral("Could not read chunk data");
+const QString BlockAlignment = QStringLiteral("Unsupported block alignment");
+const QString NoChannels = QStringLiteral("Invalid source channels"); // as SDL words it
 
 } // namespace
 
@@ -98,8 +100,8 @@ private slots:
     }
 
     // Refused from the header: chunks that claim more than the file holds, and a sound the header
-    // promises over a minute or over 32 MB converted, in every format whose decoding is known.
-    // What SDL refuses is left to SDL.
+    // promises over a minute or over 32 MB converted, in every format whose decoding is known,
+    // and one that SDL could not convert for the output. What SDL's loader refuses is left to it.
     void checkWave_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -125,6 +127,28 @@ private slots:
         QTest::newRow("MS ADPCM, 61 s")
             << Wave(WaveFormat(44100, 2, 4, 2), 44100 * 73, 73) << TooLong;
         QTest::newRow("unknown format") << Wave(WaveFormat(1, 1, 8, 0x1234), 6000) << "";
+        // Judged as SDL counts them: the frames by the block alignment, each with all its
+        // channels, whatever the byte rate says. 24-bit samples in blocks smaller than a frame
+        // would decode to many times the data (255 channels: over 1 GB from 1 MB).
+        QTest::newRow("255 channels of 24 bits in blocks of 1")
+            << Wave(WaveFormat(44100, 255, 24), 1 << 20, 1) << BlockAlignment;
+        QTest::newRow("8 channels of 24 bits in blocks of 1")
+            << Wave(WaveFormat(44100, 8, 24), 1 << 20, 1) << BlockAlignment;
+        QTest::newRow("stereo 24 bits in blocks of 2")
+            << Wave(WaveFormat(44100, 2, 24), 6000, 2) << BlockAlignment;
+        QTest::newRow("255 channels of 24 bits")
+            << Wave(WaveFormat(44100, 255, 24), 765 * 10) << NoChannels;
+        QTest::newRow("9 channels") << Wave(WaveFormat(44100, 9, 16), 18 * 10) << NoChannels;
+        QTest::newRow("9 channels in blocks of 2")
+            << Wave(WaveFormat(44100, 9, 16), 18 * 10, 2) << NoChannels;
+        // Other samples in smaller blocks come as the data holds them, frame by frame.
+        QTest::newRow("40 s of 16-bit stereo in blocks of 2")
+            << Wave(WaveFormat(44100, 2, 16), 44100 * 4 * 40, 2) << "";
+        QTest::newRow("61 s of 16-bit stereo in blocks of 1")
+            << Wave(WaveFormat(44100, 2, 16), 44100 * 4 * 61, 1) << TooLong;
+        QByteArray byteRate = Wave(WaveFormat(8000, 1, 8), 480001);
+        qToLittleEndian<quint32>(1, byteRate.data() + 28);
+        QTest::newRow("a byte rate of 1, 60 s and one sample") << byteRate << TooLong;
         QTest::newRow("not a RIFF file") << QByteArray("garbage") << "";
     }
     void checkWave()
@@ -150,6 +174,7 @@ private slots:
             << 192000 << int(AUDIO_S16SYS) << 2 << 192000 * 4 * 10 << "";
         QTest::newRow("50 s at 192 kHz, 16-bit stereo: over 32 MB converted")
             << 192000 << int(AUDIO_S16SYS) << 2 << 192000 * 4 * 50 << TooLong;
+        QTest::newRow("9 channels") << 44100 << int(AUDIO_S16SYS) << 9 << 18 * 10 << NoChannels;
     }
     void checkDecoded()
     {
