@@ -94,7 +94,7 @@ void OneMove(benchmark::State &state, const QString &skin)
         form->Cell(blank)->repaint();
         form->Cell(left ? blank + 1 : blank - 1)->repaint();
     }
-    if (form->MoveCount() - movesBefore != int(state.iterations()) || form->GameActive != 1)
+    if (form->MoveCount() - movesBefore != int(state.iterations()) || form->GameActive() != 1)
         state.SkipWithError("the keys did not move the tiles as expected");
 }
 

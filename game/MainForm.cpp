@@ -25,7 +25,8 @@
 #include <functional>
 #include <random>
 
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(QWidget *parent, GameSession::Clock clock)
+    : QMainWindow(parent), Game(*this, std::move(clock)), ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
     // The window manager gets the sizes it shows; decoding the large picture for them would
@@ -92,7 +93,6 @@ void TForm1::StartProgramm()
 {
     StartDir = QDir::currentPath();
     SoundOff = 0;
-    Model.Reset();
 
     // Defaults made from an unknown folder would point at the root for good.
     if (StartDir.isEmpty())
@@ -115,7 +115,6 @@ void TForm1::StartProgramm()
     LoadSound(QStringLiteral("shh.wav"));
     for (int c = 1; c <= 16; ++c)
         ShowTile(c, c, ReadTile(TileFile(c)));
-    GameActive = 0;
 }
 
 void TForm1::N3Click()
@@ -170,10 +169,10 @@ std::array<QImage, 17> TForm1::ReadTiles(const std::array<quint8, 17> &board) co
     return pictures;
 }
 
-void TForm1::ShowTiles(const std::array<QImage, 17> &pictures)
+void TForm1::ShowTiles(const std::array<quint8, 17> &board, const std::array<QImage, 17> &pictures)
 {
     for (int c = 1; c <= 16; ++c)
-        ShowTile(c, Model.Board[c], pictures[c]);
+        ShowTile(c, board[c], pictures[c]);
 }
 
 // A screen reader names each cell by the tile it shows.
@@ -186,73 +185,63 @@ void TForm1::ShowTile(int c, int n, const QImage &picture)
 
 void TForm1::ShowBoard()
 {
-    ShowTiles(ReadTiles(Model.Board));
+    ShowCells(Board());
+}
+
+void TForm1::ShowCells(const std::array<quint8, 17> &board)
+{
+    ShowTiles(board, ReadTiles(board));
 }
 
 void TForm1::ShowPosition(const BoardModel &position)
 {
-    const std::array<QImage, 17> pictures = ReadTiles(position.Board);
-    Model = position;
-    ShowTiles(pictures);
+    Game.Show(position);
 }
 
 void TForm1::MoveDown()
 {
-    MakeMove(Move::Down);
+    Game.MakeMove(Move::Down);
 }
 
 void TForm1::MoveUp()
 {
-    MakeMove(Move::Up);
+    Game.MakeMove(Move::Up);
 }
 
 void TForm1::MoveRight()
 {
-    MakeMove(Move::Right);
+    Game.MakeMove(Move::Right);
 }
 
 void TForm1::MoveLeft()
 {
-    MakeMove(Move::Left);
+    Game.MakeMove(Move::Left);
 }
 
-// An impossible move does nothing at all.
-void TForm1::MakeMove(Move move)
+void TForm1::ShowSlide(int from, int to, int tile)
 {
-    const int n = Model.SourceCell(move);
-    if (n == 0)
-        return;
     const QImage blank = ReadTile(TileFile(16));
-    const QImage tile = ReadTile(TileFile(Model.Board[n]));
-    ShowTile(n, 16, blank);
-    ShowTile(Model.EmptyCell, Model.Board[n], tile);
-    Model.Commit(move);
+    const QImage picture = ReadTile(TileFile(tile));
+    ShowTile(from, 16, blank);
+    ShowTile(to, tile, picture);
+}
+
+void TForm1::Moved()
+{
     PlaySound();
-    if (GameActive == 1)
-        EndOfGame();
 }
 
 void TForm1::N2Click()
 {
-    GameActive = 0;
+    Game.Stop();
     // Replaces whatever the end of the last game left loaded.
     LoadSound(QStringLiteral("shh.wav"));
-    // The solved board's pictures are all read before the board is reset, so a tile that cannot
-    // be read leaves the board and its cells as they were.
-    const std::array<QImage, 17> solved = ReadTiles(BoardModel().Board);
-    Model.Reset();
-    ShowTiles(solved);
-
     std::mt19937 random(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    for (Move move : BoardModel::DrawShuffle(random))
-        MakeMove(move);
-
-    Model.MoveCount = 0;
+    Game.Shuffle(random);
     ui->Image17->hide();
     for (int c = 1; c <= 16; ++c)
         Cell(c)->show();
-    GameActive = 1;
-    StartTime.start();
+    Game.Start();
     // A running clock keeps its rhythm.
     if (!Timer1.isActive())
         Timer1.start();
@@ -260,30 +249,13 @@ void TForm1::N2Click()
 
 void TForm1::ApplicationEvents1Message(int key)
 {
-    static const std::pair<int, Move> arrows[] = {
-        {Qt::Key_Left, Move::Left},
-        {Qt::Key_Up, Move::Up},
-        {Qt::Key_Right, Move::Right},
-        {Qt::Key_Down, Move::Down},
-    };
-    if (GameActive == 0)
-        return;
-    for (const auto &[arrow, move] : arrows) {
-        if (key == arrow)
-            MakeMove(move);
-    }
+    Game.Key(key);
 }
 
 // Image1Click ... Image16Click.
 void TForm1::ImageClick(int c)
 {
-    if (GameActive != 1)
-        return;
-    // EmptyCell is read afresh for each entry, as a move may have run a whole end of game.
-    for (const BoardModel::ClickEntry &entry : BoardModel::ClickEntries(c)) {
-        if (Model.EmptyCell == entry.BlankCell)
-            MakeMove(entry.Call);
-    }
+    Game.Click(c);
 }
 
 QString TForm1::TimeText(qint64 milliseconds)
@@ -297,23 +269,18 @@ QString TForm1::TimeText(qint64 milliseconds)
 
 QString TForm1::StatusLine() const
 {
-    return "Время игры: " + TimeText(ElapsedTime) +
-           "  Количество ходов: " + QString::number(Model.MoveCount);
+    return "Время игры: " + TimeText(ElapsedTime()) +
+           "  Количество ходов: " + QString::number(MoveCount());
 }
 
 void TForm1::Timer1Timer()
 {
-    ElapsedTime = StartTime.elapsed();
+    Game.Tick();
     StatusPanel->setText(StatusLine());
 }
 
-void TForm1::EndOfGame()
+void TForm1::GameWon(GameResult result)
 {
-    if (!Model.IsSolved())
-        return;
-    // The game is over once solved: no further input moves the hidden tiles or records the game
-    // again.
-    GameActive = 0;
     for (int c = 1; c <= 16; ++c)
         Cell(c)->hide();
     Timer1.stop();
@@ -322,18 +289,16 @@ void TForm1::EndOfGame()
         ui->Image17->setPicture(QImage(QStringLiteral(":/gameover.jpg")));
     ui->Image17->show();
     // The final line shows the true time of the solving move, not that of the last tick.
-    ElapsedTime = StartTime.elapsed();
     StatusPanel->setText(StatusLine());
     LoadSound(QStringLiteral("truba.wav"));
     PlaySound();
-    AddName();
+    AddName(result.MoveCount);
 }
 
-void TForm1::AddName()
+// The count comes as a value: nothing that happens while the name is asked or the save waits
+// can change the result stored.
+void TForm1::AddName(qint32 count)
 {
-    // The won game's count, taken now: nothing that happens while the name is asked or the save
-    // waits can change the result stored.
-    const qint32 count = Model.MoveCount;
     TRegistry Reg;
     if (!Reg.OpenKey(SettingsKey, false))
         return;

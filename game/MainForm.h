@@ -1,10 +1,9 @@
 #pragma once
 
-#include "BoardModel.h"
+#include "GameSession.h"
 #include "MediaPlayer.h"
 #include "TileFile.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QTimer>
@@ -19,31 +18,30 @@ class TForm1;
 }
 
 // The main window: the 4 x 4 grid of cell pictures, the hidden win picture, the status line and
-// the menu. It also holds the state of the game, alive for the whole run: the board model it
-// shows, and what a game needs beside it.
-class TForm1 : public QMainWindow
+// the menu. It shows the game session it holds for the whole run, and sounds its moves.
+class TForm1 : public QMainWindow, private GameView
 {
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    // Tests pass a clock of their own, so that a game's time needs no waiting.
+    explicit TForm1(QWidget *parent = nullptr,
+                    GameSession::Clock clock = GameSession::SteadyClock());
     ~TForm1() override;
 
-    // The board it shows, as its model holds it.
-    const std::array<quint8, 17> &Board() const { return Model.Board; }
-    int EmptyCell() const { return Model.EmptyCell; }
-    qint32 MoveCount() const { return Model.MoveCount; }
-    quint8 GameActive = 0;
+    // The game it shows; tests drive it here.
+    GameSession &Session() { return Game; }
+    const std::array<quint8, 17> &Board() const { return Game.Position().Board; }
+    int EmptyCell() const { return Game.Position().EmptyCell; }
+    qint32 MoveCount() const { return Game.Position().MoveCount; }
+    quint8 GameActive() const { return Game.Running() ? 1 : 0; }
+    qint64 ElapsedTime() const { return Game.Elapsed(); } // milliseconds, as of the last tick
     quint8 SoundOff = 0;
 
     QString StartDir;
     QString SkinPath; // the current skin folder; tile n is TileFileName(SkinPath, n)
     QString SoundDir; // the sounds are read from here, each time one is loaded
     QString PlayerName;
-
-    // The game clock is monotonic, so a game shows its true duration past midnight too.
-    QElapsedTimer StartTime;
-    qint64 ElapsedTime = 0; // milliseconds, as of the last tick
 
     // The picture control of cell c.
     PictureControl *Cell(int c) const { return Cells[c]; }
@@ -60,8 +58,8 @@ public:
     void MoveUp();
     void MoveRight();
     void MoveLeft();
-    void EndOfGame();
-    void AddName();
+    // Offers a won game of count moves to the record table.
+    void AddName(qint32 count);
 
     MediaPlayer MediaPlayer1;
 
@@ -86,13 +84,17 @@ public:
 private:
     void FormCreate();
     void StartProgramm();
-    // The one way a tile moves, for the shuffle, the keys and the clicks alike: both pictures
-    // are read first, then shown, then the model changes, so a failure changes nothing.
-    void MakeMove(Move move);
+    // The game's view: all pictures a change needs are read before any is shown.
+    void ShowCells(const std::array<quint8, 17> &board) override;
+    void ShowSlide(int from, int to, int tile) override;
+    void Moved() override;
+    // The end of a game: the win picture in place of the grid, the final line, the fanfare and
+    // the record table.
+    void GameWon(GameResult result) override;
     // The tile pictures of a board, cell by cell.
     std::array<QImage, 17> ReadTiles(const std::array<quint8, 17> &board) const;
-    // Shows pictures[c], the picture of tile Board[c], in every cell c.
-    void ShowTiles(const std::array<QImage, 17> &pictures);
+    // Shows pictures[c], the picture of tile board[c], in every cell c.
+    void ShowTiles(const std::array<quint8, 17> &board, const std::array<QImage, 17> &pictures);
     // Shows the picture of tile n in cell c.
     void ShowTile(int c, int n, const QImage &picture);
     // Image1Click ... Image16Click.
@@ -102,7 +104,7 @@ private:
     // Plays the loaded sound unless sound is off.
     void PlaySound();
 
-    BoardModel Model;
+    GameSession Game;
     std::unique_ptr<Ui::TForm1> ui;
     std::array<PictureControl *, 17> Cells{};
     QLabel *StatusPanel; // the status bar's one text panel: the status line

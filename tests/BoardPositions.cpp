@@ -4,7 +4,6 @@
 
 void StartGameAt(TForm1 &form, const BoardModel &position)
 {
-    form.ShowPosition(position);
-    form.GameActive = 1;
-    form.StartTime.start();
+    form.Session().Show(position);
+    form.Session().Start();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Boards made to order for the tests, and put on the main window through its model.
+// Boards made to order for the tests, and put on the main window through its game session.
 
 #include "BoardModel.h"
 
@@ -20,6 +20,6 @@ inline BoardModel BlankIn(int e, qint32 moves = 0)
 }
 
 // Shows position on the window and starts a game there without a shuffle: keys and clicks move
-// tiles, and the solving move ends the game. The start time is noted; the timer that rewrites
+// tiles, and the solving move ends the game. The clock starts; the timer that rewrites
 // the status line is left as it is.
 void StartGameAt(TForm1 &form, const BoardModel &position);

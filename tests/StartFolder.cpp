@@ -41,11 +41,11 @@ QString StartFolder::hivePath() const
     return Config.path() + "/sdvigunki/registry.reg";
 }
 
-bool StartFolder::ShowGame()
+bool StartFolder::ShowGame(GameSession::Clock clock)
 {
     if (!Ready)
         return SetUpFailed(QStringLiteral("the start folder is not ready"));
-    Game = std::make_unique<TForm1>();
+    Game = std::make_unique<TForm1>(nullptr, std::move(clock));
     Game->show();
     if (!QTest::qWaitForWindowActive(Game.get()))
         return SetUpFailed(QStringLiteral("the main window never became active"));

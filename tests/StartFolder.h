@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GameSession.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -28,7 +30,8 @@ public:
 
     // Makes the main window as a player finds it after start-up here: shown and active. False
     // when it never became active or the folder is not ready. It is closed when the folder goes.
-    [[nodiscard]] bool ShowGame();
+    // Its game reads the time from clock.
+    [[nodiscard]] bool ShowGame(GameSession::Clock clock = GameSession::SteadyClock());
     TForm1 &game() const { return *Game; }
 
 private:

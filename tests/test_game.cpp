@@ -370,15 +370,20 @@ private slots:
     void newGame()
     {
         StartFolder start;
+        QVERIFY(start.ready());
+        QVERIFY(ForbidRecords()); // a solve asks for no name
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QList<std::array<quint8, 17>> boards;
         for (int game = 0; game < 20; ++game) {
             // Mid-game and after a solve alike, F2 starts afresh.
-            if (game % 2)
-                form.EndOfGame();
+            if (game % 2) {
+                StartGameAt(form, BlankIn(15));
+                QTest::keyClick(form.windowHandle(), Qt::Key_Left);
+                QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
+            }
             QTest::keyClick(form.windowHandle(), Qt::Key_F2);
-            QCOMPARE(form.GameActive, 1);
+            QCOMPARE(form.GameActive(), 1);
             QCOMPARE(form.MoveCount(), 0);
             QCOMPARE(form.Board()[form.EmptyCell()], 16);
             auto sorted = form.Board();
@@ -418,7 +423,7 @@ private slots:
         MessageBoxes boxes;
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         QCOMPARE(boxes.texts(), QStringList{"Cannot open file " + start.path() + "/skin/9.bmp."});
-        QCOMPARE(form.GameActive, 0);
+        QCOMPARE(form.GameActive(), 0);
         QCOMPARE(form.Board(), board);
         QCOMPARE(form.MoveCount(), count);
         VerifyViewMatchesBoard(form);
@@ -445,38 +450,41 @@ private slots:
     // The line is rewritten once a second, with the moves made up to that tick.
     void clockTicks()
     {
+        qint64 now = 0;
         StartFolder start;
-        QVERIFY(start.ShowGame());
+        QVERIFY(start.ShowGame([&] { return now; }));
         TForm1 &form = start.game();
         Action(form, "N2")->trigger();
         QCOMPARE(StatusText(form), QString());
         form.ShowPosition(BlankIn(6));
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
         QTest::keyClick(form.windowHandle(), Qt::Key_Right);
-        QTRY_COMPARE_WITH_TIMEOUT(StatusText(form),
-                                  QStringLiteral("Время игры: 0:00:01  Количество ходов: 2"), 2500);
+        now += 3'725'000;
+        QTRY_COMPARE_WITH_TIMEOUT(
+            StatusText(form), QStringLiteral("Время игры: 1:02:05  Количество ходов: 2"), 30'000);
     }
 
     // Solving ends the game: the win picture in place of the grid, the clock stopped at the true
     // time of the solving move, and no more moves.
     void solving()
     {
+        qint64 now = 50'000;
         StartFolder start;
         QVERIFY(start.ready());
         QVERIFY(ForbidRecords());
-        QVERIFY(start.ShowGame());
+        QVERIFY(start.ShowGame([&] { return now; }));
         TForm1 &form = start.game();
         Action(form, "N2")->trigger();
         Timer(form)->stop(); // solved before any tick
-        QTRY_VERIFY_WITH_TIMEOUT(form.StartTime.elapsed() >= 1000, 30'000);
+        now += 61'000;
         form.ShowPosition(BlankIn(15));
         QTest::keyClick(form.windowHandle(), Qt::Key_Right); // a move that leaves it unsolved
         QCOMPARE(form.EmptyCell(), 14);
         QVERIFY(form.Cell(1)->isVisible());
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
-        const qint64 before = form.StartTime.elapsed();
+        now += 2'500;
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
-        const qint64 after = form.StartTime.elapsed();
+        now += 5'000;
 
         QCOMPARE(form.EmptyCell(), 16);
         for (int c = 1; c <= 16; ++c)
@@ -484,12 +492,10 @@ private slots:
         QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
         QCOMPARE(form.findChild<PictureControl *>("Image17")->picture().size(), QSize(280, 280));
         QVERIFY(!Timer(form)->isActive());
-        QVERIFY(form.ElapsedTime >= before && form.ElapsedTime <= after);
-        QCOMPARE(StatusText(form),
-                 "Время игры: " + TForm1::TimeText(form.ElapsedTime) + "  Количество ходов: 3");
-        QVERIFY(!StatusText(form).startsWith("Время игры: 0:00:00"));
+        QCOMPARE(form.ElapsedTime(), 63'500);
+        QCOMPARE(StatusText(form), QStringLiteral("Время игры: 0:01:03  Количество ходов: 3"));
 
-        QCOMPARE(form.GameActive, 0);
+        QCOMPARE(form.GameActive(), 0);
         QTest::keyClick(form.windowHandle(), Qt::Key_Right);
         QTest::mouseClick(form.findChild<PictureControl *>("Image17"), Qt::LeftButton, {},
                           QPoint(245, 245));

@@ -190,7 +190,7 @@ private slots:
         QVERIFY(WriteTile(start.path() + "/skin", 16, TileColour(16)));
         NewGame(form);
         QCOMPARE(boxes.texts().size(), 1);
-        QCOMPARE(form.GameActive, 1);
+        QCOMPARE(form.GameActive(), 1);
     }
 
     // A broken picture to cut is reported; the creation window stays open with nothing to cut.
@@ -272,13 +272,13 @@ private slots:
         TForm1 &form = start.game();
         NewGame(form);
         QCOMPARE(boxes.texts(), QStringList({message, message}));
-        QCOMPARE(form.GameActive, 0);
+        QCOMPARE(form.GameActive(), 0);
 
         QFile::remove(sound);
         QVERIFY(WriteFile(sound, good));
         NewGame(form);
         QCOMPARE(boxes.texts().size(), 2);
-        QCOMPARE(form.GameActive, 1);
+        QCOMPARE(form.GameActive(), 1);
     }
 
     // A settings file that does not parse is reported at start-up, the window still opens, and

@@ -80,7 +80,7 @@ private slots:
         QVERIFY(!qobject_cast<QMenuBar *>(QApplication::focusWidget()));
         if (use.endsWith("Return")) { // a new game was started
             QCOMPARE(form.MoveCount(), 0);
-            QCOMPARE(form.GameActive, 1);
+            QCOMPARE(form.GameActive(), 1);
         }
 
         form.ShowPosition(BlankIn(6));

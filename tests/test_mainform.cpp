@@ -45,7 +45,7 @@ private:
             QCOMPARE(form.Cell(c)->picture().pixelColor(0, 0), TileColour(c));
         }
         QCOMPARE(form.EmptyCell(), 16);
-        QCOMPARE(form.GameActive, 0);
+        QCOMPARE(form.GameActive(), 0);
     }
 
 private slots:
@@ -230,7 +230,7 @@ private slots:
             for (int c = 1; c <= 16; ++c)
                 QCOMPARE(form.Cell(c)->picture().isNull(), c > cellsLoaded);
             QCOMPARE(form.EmptyCell(), 16);
-            QCOMPARE(form.GameActive, 0);
+            QCOMPARE(form.GameActive(), 0);
             // Neither a value of the wrong type nor a damaged hive is ever replaced.
             if (!hive.isEmpty())
                 QVERIFY(ReadHive().startsWith(hive));
@@ -310,12 +310,12 @@ private slots:
         VerifySolvedBoard(form);
 
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
-        QCOMPARE(form.GameActive, 1);
+        QCOMPARE(form.GameActive(), 1);
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.ShowPosition(BlankIn(15));
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
-        QCOMPARE(form.GameActive, 0); // solved
+        QCOMPARE(form.GameActive(), 0); // solved
         QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
         QCOMPARE(boxes.texts(), QStringList(recordMessage ? 2 : 1, message));
         qputenv("HOME", home);
@@ -342,7 +342,7 @@ private slots:
         TForm1 form;
         QCOMPARE(boxes.texts(), QStringList{"Cannot determine the current folder."});
         QVERIFY(!QFileInfo::exists(QFileInfo(start.hivePath()).path()));
-        QCOMPARE(form.GameActive, 0);
+        QCOMPARE(form.GameActive(), 0);
 
         QVERIFY(QDir::setCurrent(start.path()));
         TForm1 next;
@@ -457,7 +457,7 @@ private slots:
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
-        QCOMPARE(form.GameActive, 1);
+        QCOMPARE(form.GameActive(), 1);
     }
 
     void failureReport_data()

@@ -380,7 +380,7 @@ private slots:
         QCOMPARE(StoredTable(), (Table{{"Ann", 10}, {"Ulmeno", 29}, {"", 50}}));
         QVERIFY(form.isVisible());
         QVERIFY(form.isEnabled());
-        QCOMPARE(form.GameActive, 0);
+        QCOMPARE(form.GameActive(), 0);
         QCOMPARE(form.Board(), BoardModel().Board);
     }
 
@@ -400,7 +400,7 @@ private slots:
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
         QCOMPARE(names.Count, 1);
         QVERIFY(pressed);
-        QCOMPARE(form.GameActive, 1);
+        QCOMPARE(form.GameActive(), 1);
         QCOMPARE(StoredTable(), (Table{{"Ann", 10}, {"Ulmeno", 29}, {"", 50}}));
     }
 
@@ -561,7 +561,7 @@ private slots:
             // so the second copy's solving move is made directly.
             StartGameAt(second, BlankIn(15, secondMoves - 1));
             second.MoveLeft();
-            QCOMPARE(second.GameActive, 0);
+            QCOMPARE(second.GameActive(), 0);
             Type("Ann")(firstWindow);
         });
         SolveIn(first, firstMoves);

@@ -26,7 +26,7 @@ private slots:
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
-        QCOMPARE(form.GameActive, 1);
+        QCOMPARE(form.GameActive(), 1);
 
         // Solve from one move away: the move sound and the fanfare "play".
         form.ShowPosition(BlankIn(15));
@@ -37,7 +37,7 @@ private slots:
         QVERIFY(QFile::remove(start.path() + "/sound/shh.wav"));
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         QCOMPARE(boxes.texts(), QStringList{"Couldn't open " + start.path() + "/sound/shh.wav."});
-        QCOMPARE(form.GameActive, 0);
+        QCOMPARE(form.GameActive(), 0);
         try {
             form.MediaPlayer1.Play();
             QFAIL("Play raised nothing with no sound open");

@@ -262,10 +262,11 @@ private slots:
     // goes on; Enter in the field is OK.
     void newSkinMidGame()
     {
+        qint64 now = 0;
         StartFolder start;
         QVERIFY(start.ready());
         QVERIFY(WriteOtherSkin(start.path() + "/other"));
-        QVERIFY(start.ShowGame());
+        QVERIFY(start.ShowGame([&] { return now; }));
         TForm1 &form = start.game();
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         QTest::keyClick(form.windowHandle(),
@@ -274,7 +275,7 @@ private slots:
         const int blank = form.EmptyCell();
         const qint32 moves = form.MoveCount();
         QCOMPARE(moves, 1);
-        const qint64 started = form.StartTime.msecsSinceReference();
+        now += 4'000;
 
         WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText(start.path() + "/other/");
@@ -285,8 +286,9 @@ private slots:
         QCOMPARE(form.Board(), board);
         QCOMPARE(form.EmptyCell(), blank);
         QCOMPARE(form.MoveCount(), moves);
-        QCOMPARE(form.GameActive, 1);
-        QCOMPARE(form.StartTime.msecsSinceReference(), started);
+        QCOMPARE(form.GameActive(), 1);
+        form.Session().Tick(); // the clock runs from the game's start, not the skin's
+        QCOMPARE(form.ElapsedTime(), 4'000);
         QVERIFY(form.findChild<QTimer *>("Timer1")->isActive());
 
         // The choice is what the next start uses.

@@ -187,7 +187,7 @@ private slots:
         TForm1 &form = start.game();
         Heard heard;
         Press(form, Qt::Key_F2);
-        QCOMPARE(form.GameActive, 1);
+        QCOMPARE(form.GameActive(), 1);
         const QByteArray played = heard.After(0.4);
         QVERIFY(Starts(played, shh) >= 1);
         QCOMPARE(Wholes(played, shh), Starts(played, shh));
@@ -438,7 +438,7 @@ private slots:
         }
         QCOMPARE(form.SoundOff, 1);
         QCOMPARE(boxes.texts(), QStringList({message, message, message}));
-        QCOMPARE(form.GameActive, 0);
+        QCOMPARE(form.GameActive(), 0);
         QCOMPARE(form.EmptyCell(), 16);
         QVERIFY(!form.findChild<QTimer *>("Timer1")->isActive());
         // A failed load leaves nothing open.
