@@ -12,7 +12,6 @@
 #include "PravilaFM.h"
 #include "ProgramInfFM.h"
 #include "RecordTable.h"
-#include "Registry.h"
 #include "Settings.h"
 #include "TileCache.h"
 #include "ui_MainForm.h"
@@ -23,6 +22,7 @@
 #include <QScreen>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <random>
 
 TForm1::TForm1(QWidget *parent, GameSession::Clock clock)
@@ -98,11 +98,10 @@ void TForm1::StartProgramm()
     if (StartDir.isEmpty())
         throw EPlatformError(QStringLiteral("Cannot determine the current folder"));
     try {
-        TRegistry Reg;
-        SeedSettings(Reg, StartDir);
-        SoundDir = ReadPath(Reg, QStringLiteral("InstDir")) + "sound/";
-        SkinPath = ReadPath(Reg, QStringLiteral("SkinPath"));
-        Reg.CloseKey();
+        Settings settings;
+        settings.Seed(StartDir);
+        SoundDir = settings.SoundFolder();
+        SkinPath = settings.SkinFolder();
     } catch (const std::exception &) {
         // Settings that cannot be read or saved, for whatever reason (out of memory too), are
         // reported once, and this run goes on with the folders of a fresh start, stored
@@ -125,13 +124,12 @@ void TForm1::N3Click()
 void TForm1::N7Click()
 {
     TForm4 Form4(this);
-    const auto showSkin = [this](const QString &skinPath) {
-        SkinPath = skinPath;
-        ShowBoard();
-    };
-    connect(&Form4, &TForm4::SkinChosen, this, Guarded(showSkin));
     Form4.Label2()->hide();
     ExecModal(Form4);
+    if (const std::optional<QString> &chosen = Form4.ChosenFolder()) {
+        SkinPath = *chosen;
+        ShowBoard();
+    }
 }
 
 void TForm1::N12Click()
@@ -155,9 +153,7 @@ void TForm1::N11Click()
 {
     // A key that cannot be deleted (a folder that may not be written, a full disk, a file that
     // cannot be read) ends the handler with its failure: the player is told and the game goes on.
-    TRegistry Reg;
-    Reg.DeleteKey(SettingsKey);
-    Reg.CloseKey();
+    Settings().Clear();
     close();
 }
 
@@ -299,25 +295,21 @@ void TForm1::GameWon(GameResult result)
 // can change the result stored.
 void TForm1::AddName(qint32 count)
 {
-    TRegistry Reg;
-    if (!Reg.OpenKey(SettingsKey, false))
-        return;
-    const auto storedCount = [&](int n) { return Reg.ReadInteger(RecordCountValue(n)); };
-    if (RecordPlace(storedCount, count) == 0)
+    Settings settings;
+    if (settings.RecordPlace(count) == 0)
         return;
 
     LoadSound(QStringLiteral("finish.wav"));
     PlaySound();
-    TForm6 Form6(this, PlayerName);
+    TForm6 Form6(this);
     ExecModal(Form6);
+    if (const std::optional<QString> &name = Form6.EnteredName())
+        PlayerName = *name;
     const Record result{PlayerName, count};
 
     // Another copy of the game may have changed the table while the name was asked: the entry
     // is placed in the table as it is now, in one change, or not at all.
-    RetryWhileInUse(
-        [&] { Reg.Change([&](RegistryChange &values) { EnterRecord(values, result); }); },
-        QStringLiteral("Рекорд не сохранен"));
-    Reg.CloseKey();
+    RetryWhileInUse([&] { settings.EnterRecord(result); }, QStringLiteral("Рекорд не сохранен"));
 }
 
 void TForm1::N10Click()

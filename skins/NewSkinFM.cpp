@@ -1,7 +1,6 @@
 #include "NewSkinFM.h"
 
 #include "FailureReport.h"
-#include "Registry.h"
 #include "Settings.h"
 #include "TileCache.h"
 #include "TileFile.h"
@@ -55,11 +54,7 @@ void TForm4::changeEvent(QEvent *event)
 
 void TForm4::FormActivate()
 {
-    TRegistry Reg;
-    Reg.OpenKey(SettingsKey, true);
-    const QString path = ReadPath(Reg, QStringLiteral("SkinPath"));
-    Reg.CloseKey();
-    ui->Edit1->setText(path);
+    ui->Edit1->setText(Settings().SkinFolder());
 }
 
 void TForm4::ShowError(const QString &text)
@@ -104,15 +99,10 @@ void TForm4::BitBtn2Click()
     for (int n = 1; n <= 16; ++n)
         ReadTile(TileFileName(path, n));
 
+    // Stored while the window is open, so that a save given up leaves it open for another try.
     QString stored;
-    RetryWhileInUse(
-        [&] {
-            TRegistry Reg;
-            Reg.OpenKey(SettingsKey, true);
-            Reg.WriteString(QStringLiteral("SkinPath"), path);
-            stored = Reg.ReadString(QStringLiteral("SkinPath"));
-        },
-        QStringLiteral("Выбор шкуры не сохранен"));
+    RetryWhileInUse([&] { stored = Settings().StoreSkinFolder(path); },
+                    QStringLiteral("Выбор шкуры не сохранен"));
+    Chosen = stored;
     reject();
-    emit SkinChosen(stored);
 }

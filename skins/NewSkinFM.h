@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 class QLabel;
 namespace Ui
@@ -9,8 +10,8 @@ namespace Ui
 class TForm4;
 }
 
-// The skin folder window: the player types the path of a skin folder; a complete one becomes the
-// stored and current skin and the board is shown in it at once.
+// The skin folder window: the player types the path of a skin folder; a complete one is stored as
+// the skin folder and handed back to the opener, which shows the board in it at once.
 class TForm4 : public QDialog
 {
     Q_OBJECT
@@ -25,10 +26,8 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
 
-signals:
-    // A complete folder was stored; skinPath is the stored path as read back. The board is to be
-    // shown in it at once.
-    void SkinChosen(const QString &skinPath);
+    // The folder stored by OK, as read back after the write; none when the window closed without.
+    const std::optional<QString> &ChosenFolder() const { return Chosen; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -42,4 +41,5 @@ private:
     // Set when another window of the program took the activation, such as a failure report; the
     // stored path is read again only when the player comes back from elsewhere.
     bool LeftForOwnWindow = false;
+    std::optional<QString> Chosen;
 };

@@ -1,8 +1,6 @@
 #include "F5.h"
 
 #include "FailureReport.h"
-#include "RecordTable.h"
-#include "Registry.h"
 #include "Settings.h"
 #include "ui_F5.h"
 
@@ -54,13 +52,9 @@ void TForm5::FormActivate()
     const std::pair<QLabel *, QLabel *> rows[] = {
         {ui->Label2, ui->Label3}, {ui->Label5, ui->Label6}, {ui->Label8, ui->Label9}};
     // A value that cannot be read stops the table there, with the values before it shown.
-    TRegistry Reg;
-    Reg.OpenKey(SettingsKey, true);
-    ReadRecordTable(
-        Reg,
+    Settings().ReadRecordTable(
         [&](int place, const QString &name) {
             showName(rows[place - 1].first, rows[place - 1].second, name);
         },
         [&](int place, qint32 count) { showCount(rows[place - 1].second, count); });
-    Reg.CloseKey();
 }

@@ -6,14 +6,13 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-TForm6::TForm6(QWidget *parent, QString &playerName)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm6>()), PlayerName(playerName)
+TForm6::TForm6(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm6>())
 {
     ui->setupUi(this);
     // A title bar without the system menu and without buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    // The layout closes the window on OK as well; the name is stored before the window's loop ends.
+    // The layout closes the window on OK as well; the name is taken before the window's loop ends.
     connect(ui->BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
 }
 
@@ -21,7 +20,7 @@ TForm6::~TForm6() = default;
 
 void TForm6::BitBtn1Click()
 {
-    PlayerName = ui->Edit1->text();
+    Name = ui->Edit1->text();
 }
 
 // Esc does not close this window: a record is always named.

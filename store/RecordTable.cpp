@@ -2,8 +2,6 @@
 
 #include "Registry.h"
 
-#include <vector>
-
 QString RecordNameValue(int place)
 {
     return QStringLiteral("Pos%1Name").arg(place);
@@ -32,11 +30,6 @@ int RecordPlace(const std::function<qint32(int place)> &countOf, qint32 count)
     return 0;
 }
 
-int RecordPlace(const RecordTable &table, qint32 count)
-{
-    return RecordPlace([&](int place) { return table[place - 1].Count; }, count);
-}
-
 RecordTable WithRecord(const RecordTable &table, int place, const Record &entry)
 {
     RecordTable result = table;
@@ -48,21 +41,21 @@ RecordTable WithRecord(const RecordTable &table, int place, const Record &entry)
 
 void EnterRecord(RegistryChange &values, const Record &entry)
 {
-    // Only what the rule needs is read, so that a damaged value elsewhere does not stop it: the
-    // counts down to the place taken, then the places that move down.
+    // Only what the rule needs is read, so that a damaged value elsewhere does not keep a record
+    // out: the counts down to the place taken, then the places that move down. The places above
+    // stay as they are and the last one drops out, so what is not read is not written either.
     const int place =
         RecordPlace([&](int n) { return values.ReadInteger(RecordCountValue(n)); }, entry.Count);
     if (place == 0)
         return;
-    std::vector<Record> movingDown;
+    RecordTable table;
     for (int n = place; n < 3; ++n)
-        movingDown.push_back(
-            {values.ReadString(RecordNameValue(n)), values.ReadInteger(RecordCountValue(n))});
+        table[n - 1] = {values.ReadString(RecordNameValue(n)),
+                        values.ReadInteger(RecordCountValue(n))};
+    const RecordTable entered = WithRecord(table, place, entry);
     // The new entry first, so that a failure names its place.
-    values.WriteString(RecordNameValue(place), entry.Name);
-    values.WriteInteger(RecordCountValue(place), entry.Count);
-    for (int n = place + 1; n <= 3; ++n) {
-        values.WriteString(RecordNameValue(n), movingDown[n - place - 1].Name);
-        values.WriteInteger(RecordCountValue(n), movingDown[n - place - 1].Count);
+    for (int n = place; n <= 3; ++n) {
+        values.WriteString(RecordNameValue(n), entered[n - 1].Name);
+        values.WriteInteger(RecordCountValue(n), entered[n - 1].Count);
     }
 }

@@ -32,13 +32,13 @@ void ReadRecordTable(TRegistry &registry,
 // tie included, compared as signed numbers; 0 when it takes none. The counts are asked for place
 // by place and none after the place found.
 int RecordPlace(const std::function<qint32(int place)> &countOf, qint32 count);
-int RecordPlace(const RecordTable &table, qint32 count);
 
 // The table with entry at place (1 to 3), the places from there down moved one down and the
 // last of them dropped.
 RecordTable WithRecord(const RecordTable &table, int place, const Record &entry);
 
-// Enters entry into the table as the open key holds it now and writes the places that change;
-// writes nothing when the entry takes no place there. It reads the counts down to the place the
-// entry takes and the names and counts of the places that move down, nothing else.
+// Enters entry into the table as the open key holds it now, by RecordPlace and WithRecord, and
+// writes the places that change; writes nothing when the entry takes no place there. It reads
+// the counts down to the place the entry takes and the names and counts of the places that move
+// down, nothing else.
 void EnterRecord(RegistryChange &values, const Record &entry);

@@ -62,3 +62,55 @@ void SeedSettings(TRegistry &registry, const QString &startDir)
         }
     });
 }
+
+void Settings::Seed(const QString &startDir)
+{
+    SeedSettings(Registry, startDir);
+}
+
+QString Settings::SoundFolder()
+{
+    Registry.OpenKey(SettingsKey, true);
+    return ReadPath(Registry, QStringLiteral("InstDir")) + "sound/";
+}
+
+QString Settings::SkinFolder()
+{
+    Registry.OpenKey(SettingsKey, true);
+    return ReadPath(Registry, QStringLiteral("SkinPath"));
+}
+
+QString Settings::StoreSkinFolder(const QString &path)
+{
+    Registry.OpenKey(SettingsKey, true);
+    Registry.WriteString(QStringLiteral("SkinPath"), path);
+    return Registry.ReadString(QStringLiteral("SkinPath"));
+}
+
+void Settings::ReadRecordTable(const std::function<void(int place, const QString &name)> &nameRead,
+                               const std::function<void(int place, qint32 count)> &countRead)
+{
+    Registry.OpenKey(SettingsKey, true);
+    ::ReadRecordTable(Registry, nameRead, countRead);
+}
+
+int Settings::RecordPlace(qint32 count)
+{
+    // A record needs the table it enters: without the key nothing is entered.
+    if (!Registry.OpenKey(SettingsKey, false))
+        return 0;
+    return ::RecordPlace([&](int n) { return Registry.ReadInteger(RecordCountValue(n)); }, count);
+}
+
+void Settings::EnterRecord(const Record &entry)
+{
+    // A key deleted meanwhile by another copy fails the change's first read, as an open key
+    // that went would.
+    Registry.OpenKey(SettingsKey, false);
+    Registry.Change([&](RegistryChange &values) { ::EnterRecord(values, entry); });
+}
+
+void Settings::Clear()
+{
+    Registry.DeleteKey(SettingsKey);
+}

@@ -120,7 +120,7 @@ private slots:
         RecordTable table;
         for (int n = 0; n < 3; ++n)
             table[n] = {QString::number(n), counts[n]};
-        QCOMPARE(RecordPlace(table, count), place);
+        QCOMPARE(RecordPlace([&](int n) { return table[n - 1].Count; }, count), place);
 
         // The counts are asked for in order, and none after the place found.
         QList<int> asked;

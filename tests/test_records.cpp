@@ -203,6 +203,27 @@ private slots:
         QCOMPARE(shown.PointSizes, (QList<int>{16, 13, 8}));
     }
 
+    // The name window closed without its OK, as a window manager's close box does, gives no
+    // name: the record is stored with the name last confirmed in this run.
+    void nameWindowClosedWithoutOk()
+    {
+        StartFolder start;
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
+        {
+            ModalAnswers<TForm6> names(Type("Ann"));
+            SolveIn(form, 12);
+        }
+        ModalAnswers<TForm6> closed([](TForm6 *window) {
+            window->findChild<QLineEdit *>("Edit1")->insert("Bob");
+            window->close();
+        });
+        SolveIn(form, 10);
+        QCOMPARE(closed.Count, 1);
+        QCOMPARE(StoredTable(), (Table{{"Ann", 10}, {"Ann", 12}, {"Ulmeno", 29}}));
+        QCOMPARE(form.PlayerName, QStringLiteral("Ann"));
+    }
+
     // The window reads the store afresh at every opening and closes with its button.
     void tableWindowReadsAfresh()
     {
