@@ -3,8 +3,11 @@
 #include <QString>
 #include <stdexcept>
 
-// The one kind of failure the platform layers raise. It ends the handler that met it, whose guard
-// (Guarded) reports its text.
+// The one kind of failure the layers raise, its text written for the player. It ends the handler
+// that met it, whose guard (Guarded) reports its text. It is caught short of the guard only where
+// the failure means something there, and the place says what: a file that is no hive is moved
+// aside, no settings folder means no key to delete, a picture that cannot be read previews as
+// nothing, and settings that cannot be read at start-up leave the game on the default folders.
 class EPlatformError : public std::runtime_error
 {
 public:

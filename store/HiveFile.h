@@ -7,9 +7,10 @@
 #include <memory>
 #include <stdexcept>
 
-// A save that the system refused (no folder, no right to write, a full disk). The registry
-// accessor reports it in its own words; every other failure of the hive file is an
-// EPlatformError with a text for the player.
+// A save that the system refused (no folder, no right to write, a full disk). It never leaves the
+// store: the registry accessor catches it and tells it as the operation that failed says (a key
+// not opened, or an EPlatformError in that operation's words). Every other failure of the hive
+// file is an EPlatformError with a text for the player.
 class HiveNotSaved : public std::runtime_error
 {
 public:

@@ -1,79 +1,11 @@
 #pragma once
 
+#include "HiveKeys.h"
+
 #include <QByteArray>
-#include <QHash>
-#include <QString>
-#include <QStringList>
-#include <memory>
-#include <vector>
 
-// The hive's text: the bytes of a registry export file turned into keys and values and back,
-// without any file. Failure is told by the return value only.
-
-constexpr quint32 RegSz = 1;
-constexpr quint32 RegExpandSz = 2;
-constexpr quint32 RegBinary = 3;
-constexpr quint32 RegDword = 4;
-
-// What a hive may hold, on reading and on saving alike: as deep as a registry's keys go, a size
-// and a number of keys and values together that keep its memory small.
-constexpr int MaxKeyDepth = 512;
-constexpr qint64 MaxHiveSize = 16 * 1024 * 1024;
-constexpr qsizetype MaxHiveItems = 200'000;
-
-// Names compare as the registry compares them: ASCII letters without regard to case, the rest
-// exactly.
-bool SameName(QStringView a, QStringView b);
-
-// A name as an index key: it shares the stored name and hashes as it compares.
-struct IndexName {
-    QString Name;
-    bool operator==(const IndexName &other) const { return SameName(Name, other.Name); }
-};
-size_t qHash(const IndexName &key, size_t seed);
-
-// Where something stands in the hive's text: the bytes from Begin up to End; -1 for both when
-// the text does not hold it.
-struct TextSpan {
-    qint32 Begin = -1;
-    qint32 End = -1;
-    bool operator==(const TextSpan &) const = default;
-};
-
-struct HiveValue {
-    QString Name; // empty for the key's default value
-    quint32 Type = 0;
-    QByteArray Data;
-    bool Changed = false; // set since the text was made: its lines are to be written anew
-    TextSpan Lines = {};  // its own lines in the text, without the comment lines above them
-    std::vector<TextSpan> Duplicates = {}; // later lines of the same name, whose data it holds
-};
-
-// A key costs a few pointers of its own: subkeys are held by pointer, so that a growing list
-// moves them instead of copying their subtrees, and the indexes are made only where needed.
-struct HiveKey {
-    QString Name;
-    std::vector<HiveValue> Values = {};
-    std::vector<std::unique_ptr<HiveKey>> Subkeys = {};
-    QHash<IndexName, qsizetype> ValueIndex = {};  // kept only for keys of many values
-    QHash<IndexName, qsizetype> SubkeyIndex = {}; // and of many subkeys
-    // Its section in the text, from the comment and blank lines above the section line to the
-    // end of that line; none for a key the file only names on the way to its subkeys.
-    TextSpan Section = {};
-    // Later sections of the same key, which few files have: a pointer costs less than a list.
-    std::unique_ptr<std::vector<TextSpan>> MoreSections = {};
-    bool Indexed = false; // whether ValueIndex holds every value
-};
-
-// The keys and values together with the text they were read from, which a save copies except
-// where something was changed, so that every byte the program did not write stays as it was.
-struct Hive {
-    HiveKey Root; // above HKEY_LOCAL_MACHINE, the one root a hive holds
-    QByteArray Text = {};
-    bool HeaderSeen = false;
-    qint32 TrailingBegin = 0; // where the comment and blank lines after the last value begin
-    std::vector<TextSpan> Removed = {}; // the text of keys removed since it was made
-};
+// The hive's text: the bytes of a registry export file turned into its keys and values
+// (HiveKeys) and back, without any file. Failure is told by the return value only.
 
 // Fills an empty hive from text (a byte order mark and CRLF line ends allowed) of at most
 // MaxHiveSize bytes, which the hive keeps. Returns the 1-based number of the first line that
@@ -85,25 +17,3 @@ int ParseHive(const QByteArray &text, Hive &hive);
 // values added or removed since written anew, in the text's own line ends. Every other byte
 // stays as it was. The hive then describes the text returned.
 QByteArray HiveText(Hive &hive);
-
-// How many keys and values the hive holds.
-qsizetype HiveItems(const HiveKey &root);
-
-// The full path of a key given relative to HKEY_LOCAL_MACHINE, or an empty list when the path
-// holds a name that cannot be a key's.
-QStringList KeyNames(const QString &key);
-// A line break in a name would end its line in the file.
-bool StorableName(const QString &name);
-
-HiveKey *FindKey(HiveKey &root, const QStringList &names);
-HiveKey &CreateKey(HiveKey &root, const QStringList &names);
-// Removes the key with its subtree and their lines; false when there is none.
-bool RemoveKey(Hive &hive, const QStringList &names);
-HiveValue *FindValue(HiveKey &key, const QString &name);
-// A value already there keeps its place, the case of its name and the lines above it; set to
-// the type and data it has, it keeps its lines too.
-void SetValue(HiveKey &key, HiveValue value);
-
-// Data of a REG_DWORD; shorter data reads as if padded with zero bytes.
-quint32 DwordOf(const QByteArray &data);
-QByteArray DwordBytes(quint32 number);

@@ -25,7 +25,10 @@ public:
 
     // Key paths are relative to HKEY_LOCAL_MACHINE, with "\" between the names, such as
     // "Software\Brelkon". Opening with canCreate creates the key and any missing key above it.
-    // Returns whether the key is open afterwards; after a failure no key is open.
+    // Returns whether the key is open afterwards: not for a name that cannot be a key's, a key
+    // that is not there, or one whose creation the system refused to save; the reads and writes
+    // after it then behave as they do without an open key. A file that cannot be used fails as for
+    // every operation. After either no key is open.
     bool OpenKey(const QString &key, bool canCreate);
     void CloseKey();
 
@@ -55,8 +58,9 @@ public:
     void OpenKeyAndChange(const QString &key, const std::function<void(RegistryChange &)> &change);
 
     // Deletes the key with all its values and subkeys. Reports whether it was deleted: false when
-    // there was no such key. A deletion the system refuses (a folder that may not be written, a
-    // full disk) fails with "Settings file %s could not be cleared; it was left as it was".
+    // there was no such key, as there is none without a settings folder. A deletion the system
+    // refuses (a folder that may not be written, a full disk) fails with "Settings file %s could
+    // not be cleared; it was left as it was".
     bool DeleteKey(const QString &key);
 
     // The hive file: $XDG_CONFIG_HOME/sdvigunki/registry.reg, or ~/.config/sdvigunki/registry.reg

@@ -72,7 +72,8 @@ private:
 };
 
 // Answers every modal window of class Window that opens while it lives with Answer, once the
-// window is on screen.
+// window is on screen. A window that a failed check in Answer left open is closed, so that the
+// test does not wait in its loop.
 template <class Window> class ModalAnswers : public QObject
 {
 public:
@@ -80,12 +81,15 @@ public:
     {
         Poll.setInterval(5);
         QObject::connect(&Poll, &QTimer::timeout, [this] {
-            auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
+            const QPointer<Window> window =
+                qobject_cast<Window *>(QApplication::activeModalWidget());
             if (window && window->isVisible() && window != Answered) {
                 Answered = window;
                 ++Count;
                 if (QTest::qWaitForWindowExposed(window))
                     Answer(window);
+                if (QTest::currentTestFailed() && window && window->isVisible())
+                    window->reject();
             }
         });
         Poll.start();

@@ -33,18 +33,28 @@ QByteArray StoredSkinPath()
     return {};
 }
 
-void InSkinFolderWindow(TForm1 &form, const std::function<void(TForm4 &)> &steps)
+bool InSkinFolderWindow(TForm1 &form, const std::function<void(TForm4 &)> &steps)
 {
-    QVERIFY(InModalWindow<TForm4>(
-        form, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_F4); }, steps));
-    QVERIFY(!form.findChild<TForm4 *>()); // released when closed
+    if (!InModalWindow<TForm4>(
+            form, [&] { QTest::keyClick(form.windowHandle(), Qt::Key_F4); }, steps)) {
+        qWarning("The skin folder window did not open");
+        return false;
+    }
+    if (form.findChild<TForm4 *>()) {
+        qWarning("The skin folder window was not released when closed");
+        return false;
+    }
     form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    if (!QTest::qWaitForWindowActive(&form)) {
+        qWarning("The main window did not become active again");
+        return false;
+    }
+    return !QTest::currentTestFailed();
 }
 
-void WithSkinFolderWindow(TForm1 &form, const std::function<void(TForm4 &)> &steps)
+bool WithSkinFolderWindow(TForm1 &form, const std::function<void(TForm4 &)> &steps)
 {
-    InSkinFolderWindow(form, [&](TForm4 &window) {
+    return InSkinFolderWindow(form, [&](TForm4 &window) {
         // The window's activation reaches its widgets a little after the platform window's.
         QTRY_VERIFY(window.isActiveWindow() && QApplication::focusWidget());
         steps(window);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <functional>
 
@@ -38,10 +39,17 @@ int ShownTile(const TForm1 &form, int c)
     return 0;
 }
 
-void VerifyViewMatchesBoard(const TForm1 &form)
+// Whether every cell shows the tile the board holds there.
+[[nodiscard]] bool ViewMatchesBoard(const TForm1 &form)
 {
-    for (int c = 1; c <= 16; ++c)
-        QCOMPARE(ShownTile(form, c), form.Board()[c]);
+    for (int c = 1; c <= 16; ++c) {
+        if (ShownTile(form, c) != form.Board()[c]) {
+            qWarning("Cell %d shows tile %d, the board holds %d", c, ShownTile(form, c),
+                     int(form.Board()[c]));
+            return false;
+        }
+    }
+    return true;
 }
 
 QString StatusText(const TForm1 &form)
@@ -70,10 +78,17 @@ QString TileName(int n)
     return n == 16 ? QStringLiteral("Пустая клетка") : QStringLiteral("Фишка %1").arg(n);
 }
 
-void VerifyNamesMatchBoard(const TForm1 &form)
+// Whether a screen reader reads every cell as the tile the board holds there.
+[[nodiscard]] bool NamesMatchBoard(const TForm1 &form)
 {
-    for (int c = 1; c <= 16; ++c)
-        QCOMPARE(CellName(form, c), TileName(form.Board()[c]));
+    for (int c = 1; c <= 16; ++c) {
+        if (CellName(form, c) != TileName(form.Board()[c])) {
+            qWarning("Cell %d reads \"%s\", the board holds %d", c, qPrintable(CellName(form, c)),
+                     int(form.Board()[c]));
+            return false;
+        }
+    }
+    return true;
 }
 
 // Presses cell c as a screen reader does, through its accessible action.
@@ -101,7 +116,7 @@ private slots:
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        VerifyNamesMatchBoard(form);
+        QVERIFY(NamesMatchBoard(form));
         for (int c = 1; c <= 16; ++c) {
             QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(form.Cell(c));
             QCOMPARE(cell->role(), QAccessible::Button);
@@ -110,17 +125,17 @@ private slots:
         }
 
         Action(form, "N2")->trigger();
-        VerifyNamesMatchBoard(form);
+        QVERIFY(NamesMatchBoard(form));
         form.ShowPosition(BlankIn(6));
         // A press on a cell away from the blank does nothing; the press after it moves its tile.
         Press(form, 16);
         Press(form, 7);
         QTRY_COMPARE(form.EmptyCell(), 7);
         QCOMPARE(form.MoveCount(), 1);
-        VerifyNamesMatchBoard(form);
+        QVERIFY(NamesMatchBoard(form));
         QTest::keyClick(form.windowHandle(), Qt::Key_Down);
         QCOMPARE(form.EmptyCell(), 3);
-        VerifyNamesMatchBoard(form);
+        QVERIFY(NamesMatchBoard(form));
 
         // A failing press is reported as a failing click is, and moves nothing.
         const QString tile =
@@ -192,7 +207,7 @@ private slots:
             QCOMPARE(form.EmptyCell(), blankAfter);
             QCOMPARE(form.MoveCount(), 6);
         }
-        VerifyViewMatchesBoard(form);
+        QVERIFY(ViewMatchesBoard(form));
     }
 
     // A picture that cannot be read stops the move before anything changes: both pictures are
@@ -220,7 +235,7 @@ private slots:
         QCOMPARE(form.Board(), board);
         QCOMPARE(form.EmptyCell(), 7);
         QCOMPARE(form.MoveCount(), 0);
-        VerifyViewMatchesBoard(form);
+        QVERIFY(ViewMatchesBoard(form));
     }
 
     // A click moves the clicked tile when it borders the blank, and does nothing otherwise,
@@ -288,7 +303,7 @@ private slots:
         QTest::keyClick(form.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(form.EmptyCell(), blankAfter);
         QCOMPARE(form.MoveCount(), blankAfter == 6 ? 0 : 1); // each press is seen once
-        VerifyViewMatchesBoard(form);
+        QVERIFY(ViewMatchesBoard(form));
     }
 
     // A held key slides tile after tile, one per repeat, until the blank meets the edge.
@@ -318,11 +333,12 @@ private slots:
         QDialog dialog(&form);
         auto *edit = new QLineEdit("abc", &dialog);
         QTimer::singleShot(0, &dialog, [&] {
+            // A failed check leaves the dialog, not the test, waiting.
+            auto closeDialog = qScopeGuard([&] { dialog.accept(); });
             QVERIFY(QTest::qWaitForWindowActive(&dialog));
             edit->setFocus();
             edit->setCursorPosition(3);
             QTest::keyClick(dialog.windowHandle(), Qt::Key_Left);
-            dialog.accept();
         });
         QCOMPARE(ExecModal(dialog), int(QDialog::Accepted));
         QCOMPARE(form.EmptyCell(), 7);
@@ -398,7 +414,7 @@ private slots:
                     inversions += form.Board()[a] > form.Board()[b];
             const int distance = 3 - (form.EmptyCell() - 1) / 4 + 3 - (form.EmptyCell() - 1) % 4;
             QCOMPARE(inversions % 2, distance % 2);
-            VerifyViewMatchesBoard(form);
+            QVERIFY(ViewMatchesBoard(form));
             QVERIFY(form.findChild<PictureControl *>("Image17")->isHidden());
             for (int c = 1; c <= 16; ++c)
                 QVERIFY(form.Cell(c)->isVisible());
@@ -426,7 +442,7 @@ private slots:
         QCOMPARE(form.GameActive(), 0);
         QCOMPARE(form.Board(), board);
         QCOMPARE(form.MoveCount(), count);
-        VerifyViewMatchesBoard(form);
+        QVERIFY(ViewMatchesBoard(form));
         QVERIFY(Timer(form)->isActive()); // left as it was
     }
 

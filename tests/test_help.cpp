@@ -18,10 +18,15 @@
 namespace
 {
 
-void Activate(TForm1 &form)
+// Makes the main window the active one; false when it did not become active.
+[[nodiscard]] bool Activate(TForm1 &form)
 {
     form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    if (!QTest::qWaitForWindowActive(&form)) {
+        qWarning("The main window did not become active");
+        return false;
+    }
+    return true;
 }
 
 // Opens the rules window by its key, the About window by its menu item.
@@ -94,7 +99,7 @@ private slots:
         QVERIFY(start.ready());
         TForm1 form;
         form.show();
-        Activate(form);
+        QVERIFY(Activate(form));
         const QString opened =
             WhileOpen([&] { OpenBy(form, command); },
                       [&](QDialog &dialog) {
@@ -148,7 +153,7 @@ private slots:
         QList<LabelState> first;
         QPointer<QDialog> previous;
         for (int opening = 0; opening < 2; ++opening) {
-            Activate(form);
+            QVERIFY(Activate(form));
             const QString opened = WhileOpen(
                 [&] { OpenBy(form, command); },
                 [&](QDialog &dialog) {
@@ -221,7 +226,7 @@ private slots:
         QVERIFY(start.ready());
         TForm1 form;
         form.show();
-        Activate(form);
+        QVERIFY(Activate(form));
         const auto open = [&] {
             if (!command.isEmpty()) {
                 OpenBy(form, command);
@@ -239,7 +244,7 @@ private slots:
             QVERIFY(dialog.isVisible());
         });
         QVERIFY(inside);
-        Activate(form);
+        QVERIFY(Activate(form));
         QCOMPARE(WhileOpen([&] { QTest::keyClick(form.windowHandle(), Qt::Key_F1); }),
                  QStringLiteral("TForm2"));
     }
@@ -257,7 +262,7 @@ private slots:
         QVERIFY(start.ready());
         TForm1 form;
         form.show();
-        Activate(form);
+        QVERIFY(Activate(form));
         StartGameAt(form, BlankIn(6));
         WhileOpen([&] { OpenBy(form, command); },
                   [&](QDialog &dialog) {
@@ -280,7 +285,7 @@ private slots:
         QVERIFY(start.ready());
         TForm1 form;
         form.show();
-        Activate(form);
+        QVERIFY(Activate(form));
         StartGameAt(form, BlankIn(6));
         QVERIFY(QFile::remove(start.path() + "/skin/16.bmp"));
         MessageBoxes boxes;

@@ -152,12 +152,17 @@ QByteArray Wave(quint32 riffSize, quint32 fmtSize, quint16 format, quint32 dataS
     return WaveFile(QByteArray(samples * 2, '\x10'), header);
 }
 
-// F2 through the window, as a player presses it.
-void NewGame(TForm1 &form)
+// F2 through the window, as a player presses it; false when the window did not become active
+// to take it.
+[[nodiscard]] bool NewGame(TForm1 &form)
 {
     form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    if (!QTest::qWaitForWindowActive(&form)) {
+        qWarning("The main window did not become active");
+        return false;
+    }
     QTest::keyClick(form.windowHandle(), Qt::Key_F2);
+    return true;
 }
 
 const QByteArray Header = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n";
@@ -188,7 +193,7 @@ private slots:
 
         QVERIFY(QFile::remove(tile) || QDir().rmdir(tile));
         QVERIFY(WriteTile(start.path() + "/skin", 16, TileColour(16)));
-        NewGame(form);
+        QVERIFY(NewGame(form));
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(form.GameActive(), 1);
     }
@@ -270,13 +275,13 @@ private slots:
         MessageBoxes boxes;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        NewGame(form);
+        QVERIFY(NewGame(form));
         QCOMPARE(boxes.texts(), QStringList({message, message}));
         QCOMPARE(form.GameActive(), 0);
 
         QFile::remove(sound);
         QVERIFY(WriteFile(sound, good));
-        NewGame(form);
+        QVERIFY(NewGame(form));
         QCOMPARE(boxes.texts().size(), 2);
         QCOMPARE(form.GameActive(), 1);
     }

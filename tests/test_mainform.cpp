@@ -38,14 +38,23 @@ private:
                "\"Pos2Name\"=\"\"\n\"Pos2Xod\"=dword:00000032\n\"Pos3Name\"=\"\"\n"
                "\"Pos3Xod\"=dword:0000004b\n";
     }
-    static void VerifySolvedBoard(const TForm1 &form)
+    // Whether the board is the solved one, shown in the test skin, with no game running.
+    [[nodiscard]] static bool SolvedBoardShown(const TForm1 &form)
     {
         for (int c = 1; c <= 16; ++c) {
-            QCOMPARE(form.Board()[c], c);
-            QCOMPARE(form.Cell(c)->picture().pixelColor(0, 0), TileColour(c));
+            const QColor shown = form.Cell(c)->picture().pixelColor(0, 0);
+            if (form.Board()[c] != c || shown != TileColour(c)) {
+                qWarning("Cell %d holds tile %d and shows %s", c, int(form.Board()[c]),
+                         qPrintable(shown.name()));
+                return false;
+            }
         }
-        QCOMPARE(form.EmptyCell(), 16);
-        QCOMPARE(form.GameActive(), 0);
+        if (form.EmptyCell() != 16 || form.GameActive() != 0) {
+            qWarning("The blank is in cell %d; GameActive is %d", form.EmptyCell(),
+                     int(form.GameActive()));
+            return false;
+        }
+        return true;
     }
 
 private slots:
@@ -135,7 +144,7 @@ private slots:
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
         QCOMPARE(form.SoundDir, start.path() + "/sound/");
         QCOMPARE(form.SoundOff, 0);
-        VerifySolvedBoard(form);
+        QVERIFY(SolvedBoardShown(form));
     }
 
     // What is stored is used as it stands; only missing values get their defaults.
@@ -176,7 +185,7 @@ private slots:
             QCOMPARE(after, before); // nothing written, not even the same bytes again
         QCOMPARE(form.SoundDir,
                  stored.contains("/game/") ? start.path() + "/game/sound/" : "sound/");
-        VerifySolvedBoard(form);
+        QVERIFY(SolvedBoardShown(form));
     }
 
     // Each start-up failure stops start-up at its step, is reported, and leaves the window up
@@ -307,7 +316,7 @@ private slots:
         TForm1 &form = start.game();
         QCOMPARE(boxes.texts(), QStringList{message});
         QCOMPARE(form.SoundDir, start.path() + "/sound/");
-        VerifySolvedBoard(form);
+        QVERIFY(SolvedBoardShown(form));
 
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         QCOMPARE(form.GameActive(), 1);

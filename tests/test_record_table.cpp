@@ -45,21 +45,31 @@ RecordTable storedTable()
     return table;
 }
 
-void storeTable(const RecordTable &table)
+// Stores the table; false when the game's key could not be opened.
+[[nodiscard]] bool storeTable(const RecordTable &table)
 {
     TRegistry registry;
-    QVERIFY(registry.OpenKey(SettingsKey, true));
+    if (!registry.OpenKey(SettingsKey, true)) {
+        qWarning("The game's key could not be opened");
+        return false;
+    }
     for (int n = 1; n <= 3; ++n) {
         registry.WriteString(RecordNameValue(n), table[n - 1].Name);
         registry.WriteInteger(RecordCountValue(n), table[n - 1].Count);
     }
+    return true;
 }
 
-void enter(const Record &entry)
+// Enters the record as one change; false when the game's key is not there.
+[[nodiscard]] bool enter(const Record &entry)
 {
     TRegistry registry;
-    QVERIFY(registry.OpenKey(SettingsKey, false));
+    if (!registry.OpenKey(SettingsKey, false)) {
+        qWarning("The game's key is not there");
+        return false;
+    }
     registry.Change([&](RegistryChange &values) { EnterRecord(values, entry); });
+    return true;
 }
 
 } // namespace
@@ -164,7 +174,7 @@ private slots:
         QFETCH(bool, count);
         QFETCH(QStringList, read);
         QFETCH(QString, failure);
-        storeTable({{{"A", 10}, {"B", 20}, {"C", 30}}});
+        QVERIFY(storeTable({{{"A", 10}, {"B", 20}, {"C", 30}}}));
         TRegistry registry;
         QVERIFY(registry.OpenKey(SettingsKey, false));
         if (place != 0 && count)
@@ -219,10 +229,10 @@ private slots:
     {
         QFETCH(Record, entry);
         QFETCH(RecordTable, after);
-        storeTable({{{"A", 10}, {"B", 20}, {"C", 100000}}});
+        QVERIFY(storeTable({{{"A", 10}, {"B", 20}, {"C", 100000}}}));
         const QByteArray before = ReadHive();
         const QDateTime modified = QFileInfo(TRegistry::HivePath()).lastModified();
-        enter(entry);
+        QVERIFY(enter(entry));
         QCOMPARE(storedTable(), after);
         if (after[0].Name == "A" && after[2].Name == "C") {
             QCOMPARE(ReadHive(), before);
@@ -255,7 +265,7 @@ private slots:
         QFETCH(Record, first);
         QFETCH(Record, second);
         QFETCH(RecordTable, after);
-        storeTable({{{"A", 10}, {"B", 20}, {"C", 100000}}});
+        QVERIFY(storeTable({{{"A", 10}, {"B", 20}, {"C", 100000}}}));
         // Both qualified when their games ended, each with an accessor of its own.
         TRegistry firstCopy, secondCopy;
         QVERIFY(firstCopy.OpenKey(SettingsKey, false));
@@ -284,7 +294,7 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(QString, message);
-        storeTable({{{"A", 10}, {"B", 20}, {"C", 30}}});
+        QVERIFY(storeTable({{{"A", 10}, {"B", 20}, {"C", 30}}}));
         {
             TRegistry registry;
             QVERIFY(registry.OpenKey(SettingsKey, false));
@@ -342,7 +352,7 @@ private slots:
         QFETCH(QString, damaged);
         QFETCH(Record, entry);
         QFETCH(QString, expected);
-        storeTable({{{"A", 10}, {"B", 20}, {"C", 30}}});
+        QVERIFY(storeTable({{{"A", 10}, {"B", 20}, {"C", 30}}}));
         TRegistry registry;
         QVERIFY(registry.OpenKey(SettingsKey, false));
         if (damaged.endsWith("Xod"))
@@ -376,7 +386,8 @@ private slots:
             registry.WriteString("Filler", QString("0123456789abcdef").repeated(8192));
         }
         // Entries named after their counts, from the writer's first rounds.
-        storeTable({{{"P1000000", 1'000'000}, {"P1000001", 1'000'001}, {"P1000002", 1'000'002}}});
+        QVERIFY(storeTable(
+            {{{"P1000000", 1'000'000}, {"P1000001", 1'000'001}, {"P1000002", 1'000'002}}}));
         const QString lockPath = TRegistry::HivePath() + ".lock";
 
         QRandomGenerator random(15);
@@ -409,7 +420,7 @@ private slots:
         qInfo("%d kills survived; %d records entered", Kills, FirstKilledCount - best);
 
         // The next write neither waits nor leaves a killed writer's temporary file behind.
-        enter({"Last", 1});
+        QVERIFY(enter({"Last", 1}));
         QCOMPARE(SaveLeftovers(), QStringList());
     }
 };

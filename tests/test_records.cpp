@@ -53,12 +53,17 @@ void StoreTable(const Table &table)
     }
 }
 
-// Solves a game with its last move, a real key press, after count - 1 moves.
-void SolveIn(TForm1 &form, int count)
+// Solves a game with its last move, a real key press, after count - 1 moves; false when the
+// game did not end with that count.
+[[nodiscard]] bool SolveIn(TForm1 &form, int count)
 {
     StartGameAt(form, BlankIn(15, count - 1));
     QTest::keyClick(form.windowHandle(), Qt::Key_Left);
-    QCOMPARE(form.MoveCount(), count);
+    if (form.MoveCount() != count) {
+        qWarning("The game ended with %d moves, not %d", form.MoveCount(), count);
+        return false;
+    }
+    return true;
 }
 
 // Enters the name (as pasted, since the test keyboard types ASCII only) and confirms it with
@@ -152,7 +157,7 @@ private slots:
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         ModalAnswers<TForm6> names(Type("Ann"));
-        SolveIn(form, moves);
+        QVERIFY(SolveIn(form, moves));
         QCOMPARE(names.Count, after == Defaults ? 0 : 1);
         QCOMPARE(StoredTable(), after);
     }
@@ -165,7 +170,7 @@ private slots:
         TForm1 &form = start.game();
         StoreTable({{"Cheat", -1}, {"", 50}, {"", 75}});
         ModalAnswers<TForm6> names(Type("Ann"));
-        SolveIn(form, 1);
+        QVERIFY(SolveIn(form, 1));
         QCOMPARE(StoredTable(), (Table{{"Cheat", -1}, {"Ann", 1}, {"", 50}}));
     }
 
@@ -184,7 +189,7 @@ private slots:
         TForm1 &form = start.game();
         {
             ModalAnswers<TForm6> names(Type(name));
-            SolveIn(form, 12);
+            QVERIFY(SolveIn(form, 12));
         }
         QCOMPARE(StoredTable()[0], (Place{name, 12}));
         QCOMPARE(form.PlayerName, name);
@@ -212,13 +217,13 @@ private slots:
         TForm1 &form = start.game();
         {
             ModalAnswers<TForm6> names(Type("Ann"));
-            SolveIn(form, 12);
+            QVERIFY(SolveIn(form, 12));
         }
         ModalAnswers<TForm6> closed([](TForm6 *window) {
             window->findChild<QLineEdit *>("Edit1")->insert("Bob");
             window->close();
         });
-        SolveIn(form, 10);
+        QVERIFY(SolveIn(form, 10));
         QCOMPARE(closed.Count, 1);
         QCOMPARE(StoredTable(), (Table{{"Ann", 10}, {"Ann", 12}, {"Ulmeno", 29}}));
         QCOMPARE(form.PlayerName, QStringLiteral("Ann"));
@@ -345,7 +350,7 @@ private slots:
             full.emplace(before.size());
         MessageBoxes boxes;
         ModalAnswers<TForm6> names(Type("Ann"));
-        SolveIn(form, 40);
+        QVERIFY(SolveIn(form, 40));
         full.reset();
         QCOMPARE(boxes.texts(), QStringList{message.replace("START", start.path())});
         QCOMPARE(names.Count, namesAsked);
@@ -393,7 +398,7 @@ private slots:
         ModalAnswers<TForm6> names(Type("Ann"));
         ModalAnswers<TForm5> tables([](TForm5 *window) { window->reject(); });
         MessageBoxes boxes;
-        SolveIn(form, 10);
+        QVERIFY(SolveIn(form, 10));
         QVERIFY(pressed);
         QVERIFY(disabled);
         QCOMPARE(tables.Count, 0);
@@ -451,7 +456,7 @@ private slots:
         BusyAnswers busy(answer, other);
         MessageBoxes boxes;
         ModalAnswers<TForm6> names(Type("Ann"));
-        SolveIn(form, 10);
+        QVERIFY(SolveIn(form, 10));
         other.Release();
         QCOMPARE(busy.Questions,
                  QStringList{"Файл настроек занят другой копией игры. Попробовать еще раз?"});
@@ -530,7 +535,7 @@ private slots:
         TForm1 &form = start.game();
         MessageBoxes boxes;
         ModalAnswers<TForm6> names(Type("Ann"));
-        SolveIn(form, 12);
+        QVERIFY(SolveIn(form, 12));
         QCOMPARE(names.Count, 1);
         QCOMPARE(boxes.texts(), QStringList());
         QByteArray after = before;
@@ -585,7 +590,7 @@ private slots:
             QCOMPARE(second.GameActive(), 0);
             Type("Ann")(firstWindow);
         });
-        SolveIn(first, firstMoves);
+        QVERIFY(SolveIn(first, firstMoves));
         QCOMPARE(names.Count, 1);
         QCOMPARE(othersAsked, 1);
         QCOMPARE(StoredTable(), after);

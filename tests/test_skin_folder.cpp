@@ -62,10 +62,17 @@ int ShownTile(const TForm1 &form, int c, const std::function<QColor(int)> &colou
     return 0;
 }
 
-void VerifyBoardShown(const TForm1 &form, const std::function<QColor(int)> &colour)
+// Whether every cell shows, in the skin of those colours, the tile the board holds there.
+[[nodiscard]] bool BoardShown(const TForm1 &form, const std::function<QColor(int)> &colour)
 {
-    for (int c = 1; c <= 16; ++c)
-        QCOMPARE(ShownTile(form, c, colour), form.Board()[c]);
+    for (int c = 1; c <= 16; ++c) {
+        if (ShownTile(form, c, colour) != form.Board()[c]) {
+            qWarning("Cell %d shows tile %d, the board holds %d", c, ShownTile(form, c, colour),
+                     int(form.Board()[c]));
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -80,7 +87,7 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        WithSkinFolderWindow(form, [&](TForm4 &window) {
+        QVERIFY(WithSkinFolderWindow(form, [&](TForm4 &window) {
             QCOMPARE(window.windowTitle(), QStringLiteral("Путь расположения шкуры"));
             QVERIFY(window.isModal());
             QVERIFY(!window.windowFlags().testFlag(Qt::WindowSystemMenuHint));
@@ -109,7 +116,7 @@ private slots:
             QVERIFY(!Button(window, "BitBtn2")->icon().isNull());
             QCOMPARE(Edit1(window)->nextInFocusChain(), Button(window, "BitBtn1"));
             QCOMPARE(Button(window, "BitBtn1")->nextInFocusChain(), Button(window, "BitBtn2"));
-        });
+        }));
     }
 
     // Each test in its order, with its message; a complete folder is stored as typed and shown.
@@ -163,7 +170,7 @@ private slots:
         const QByteArray stored = StoredSkinPath();
         MessageBoxes boxes;
         bool open = false;
-        WithSkinFolderWindow(form, [&](TForm4 &window) {
+        QVERIFY(WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText(typed);
             QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
             open = window.isVisible();
@@ -173,17 +180,17 @@ private slots:
                 QVERIFY(window.Label2()->geometry().right() < window.width());
                 QCOMPARE(Edit1(window)->text(), typed);
             }
-        });
+        }));
         QCOMPARE(boxes.texts(), QStringList());
         QCOMPARE(open, !message.isEmpty());
         if (open) {
             QCOMPARE(StoredSkinPath(), stored);
             QCOMPARE(form.SkinPath, start.path() + "/skin/");
-            VerifyBoardShown(form, TileColour);
+            QVERIFY(BoardShown(form, TileColour));
         } else {
             QCOMPARE(StoredSkinPath(), "\"SkinPath\"=\"" + typed.toUtf8() + "\"");
             QCOMPARE(form.SkinPath, typed);
-            VerifyBoardShown(form, OtherColour);
+            QVERIFY(BoardShown(form, OtherColour));
         }
     }
 
@@ -222,22 +229,22 @@ private slots:
         const QByteArray hive = ReadHive();
         MessageBoxes boxes;
         bool open = false;
-        WithSkinFolderWindow(form, [&](TForm4 &window) {
+        QVERIFY(WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText(start.path() + "/other/");
             QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
             open = window.isVisible();
             QVERIFY(window.Label2()->isHidden());
-        });
+        }));
         QVERIFY(open);
         QCOMPARE(boxes.texts(), QStringList{message});
         QCOMPARE(ReadHive(), hive);
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
         QCOMPARE(form.Board(), board);
-        VerifyBoardShown(form, TileColour);
+        QVERIFY(BoardShown(form, TileColour));
 
         // The next start keeps the skin as well.
         TForm1 next;
-        VerifyBoardShown(next, TileColour);
+        QVERIFY(BoardShown(next, TileColour));
     }
 
     // Once shown, the error label stays; an empty field shows it with the last message.
@@ -246,7 +253,7 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        WithSkinFolderWindow(form, [&](TForm4 &window) {
+        QVERIFY(WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText(start.path() + "/nothere/");
             QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
             QCOMPARE(window.Label2()->text(), QStringLiteral("Каталог не существует"));
@@ -255,7 +262,7 @@ private slots:
             QVERIFY(window.Label2()->isVisible());
             QCOMPARE(window.Label2()->text(), QStringLiteral("Каталог не существует"));
             QVERIFY(window.isVisible());
-        });
+        }));
     }
 
     // Mid-game, the board is shown in the new skin with every tile in its place and the game
@@ -277,12 +284,12 @@ private slots:
         QCOMPARE(moves, 1);
         now += 4'000;
 
-        WithSkinFolderWindow(form, [&](TForm4 &window) {
+        QVERIFY(WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText(start.path() + "/other/");
             QTest::keyClick(window.windowHandle(), Qt::Key_Return);
             QVERIFY(!window.isVisible());
-        });
-        VerifyBoardShown(form, OtherColour);
+        }));
+        QVERIFY(BoardShown(form, OtherColour));
         QCOMPARE(form.Board(), board);
         QCOMPARE(form.EmptyCell(), blank);
         QCOMPARE(form.MoveCount(), moves);
@@ -294,7 +301,7 @@ private slots:
         // The choice is what the next start uses.
         TForm1 next;
         QCOMPARE(next.SkinPath, start.path() + "/other/");
-        VerifyBoardShown(next, OtherColour);
+        QVERIFY(BoardShown(next, OtherColour));
     }
 
     void cancelStoresNothing_data()
@@ -314,18 +321,18 @@ private slots:
         TForm1 &form = start.game();
         const QByteArray hive = ReadHive();
         bool closed = false;
-        WithSkinFolderWindow(form, [&](TForm4 &window) {
+        QVERIFY(WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText(start.path() + "/other/");
             if (escape)
                 QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
             else
                 QTest::mouseClick(Button(window, "BitBtn1"), Qt::LeftButton);
             closed = !window.isVisible();
-        });
+        }));
         QVERIFY(closed);
         QCOMPARE(ReadHive(), hive);
         QCOMPARE(form.SkinPath, start.path() + "/skin/");
-        VerifyBoardShown(form, TileColour);
+        QVERIFY(BoardShown(form, TileColour));
     }
 
     // When another copy keeps the settings past the wait, the player is asked whether to try
@@ -353,11 +360,11 @@ private slots:
         BusyAnswers busy(answer, other);
         MessageBoxes boxes;
         bool open = false;
-        WithSkinFolderWindow(form, [&](TForm4 &window) {
+        QVERIFY(WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText(start.path() + "/other/");
             QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
             open = window.isVisible();
-        });
+        }));
         other.Release();
         QCOMPARE(busy.Questions.size(), 1);
         QCOMPARE(open, !stored);
@@ -365,10 +372,10 @@ private slots:
         if (stored) {
             QCOMPARE(StoredSkinPath(),
                      "\"SkinPath\"=\"" + QFile::encodeName(start.path()) + "/other/\"");
-            VerifyBoardShown(form, OtherColour);
+            QVERIFY(BoardShown(form, OtherColour));
         } else {
             QCOMPARE(ReadHive(), hive);
-            VerifyBoardShown(form, TileColour);
+            QVERIFY(BoardShown(form, TileColour));
         }
     }
 
@@ -379,7 +386,7 @@ private slots:
         StartFolder start;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        WithSkinFolderWindow(form, [&](TForm4 &window) {
+        QVERIFY(WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText("typed");
             QWidget own(&window, Qt::Window);
             QApplication::setActiveWindow(&own);
@@ -389,7 +396,7 @@ private slots:
             QApplication::setActiveWindow(nullptr); // another application has the focus
             QApplication::setActiveWindow(&window);
             QCOMPARE(Edit1(window)->text(), start.path() + "/skin/");
-        });
+        }));
     }
 
     // A stored path that cannot be read is reported once, not again as the window becomes
@@ -416,7 +423,7 @@ private slots:
                           "\"SkinPath\"=" +
                           value + "\n"));
         MessageBoxes boxes;
-        InSkinFolderWindow(form, [&](TForm4 &window) {
+        QVERIFY(InSkinFolderWindow(form, [&](TForm4 &window) {
             QTRY_COMPARE(boxes.texts(), QStringList{message});
             window.activateWindow();
             QTRY_VERIFY(window.isActiveWindow());
@@ -428,7 +435,7 @@ private slots:
             Edit1(window)->setText("typed");
             QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
             QCOMPARE(window.Label2()->text(), QStringLiteral("Ошибка !!! Попробуйте еще раз"));
-        });
+        }));
     }
 
     // During a game the arrow keys typed in the window move tiles too, and the field gets them.
@@ -440,12 +447,12 @@ private slots:
         QTest::keyClick(form.windowHandle(), Qt::Key_F2);
         const int blank = form.EmptyCell();
         const Qt::Key key = blank % 4 == 0 ? Qt::Key_Right : Qt::Key_Left;
-        WithSkinFolderWindow(form, [&](TForm4 &window) {
+        QVERIFY(WithSkinFolderWindow(form, [&](TForm4 &window) {
             QLineEdit *edit = Edit1(window);
             QCOMPARE(edit->cursorPosition(), edit->text().size());
             QTest::keyClick(window.windowHandle(), key);
             QCOMPARE(edit->cursorPosition(), edit->text().size() - (key == Qt::Key_Left));
-        });
+        }));
         QCOMPARE(form.EmptyCell(), blank + (key == Qt::Key_Left ? 1 : -1));
         QCOMPARE(form.MoveCount(), 1);
     }

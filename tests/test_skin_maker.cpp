@@ -800,10 +800,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
         const QString folder = start.path() + "/skin/where.bmpSkin/";
-        WithSkinFolderWindow(form, [&](TForm4 &window) {
+        QVERIFY(WithSkinFolderWindow(form, [&](TForm4 &window) {
             Edit1(window)->setText(folder);
             QTest::mouseClick(Button(window, "BitBtn2"), Qt::LeftButton);
-        });
+        }));
         QCOMPARE(form.SkinPath, folder);
         for (int c = 1; c <= 16; ++c) {
             const int row = (c - 1) / 4;

@@ -8,6 +8,7 @@
 #include "PictureControl.h"
 #include "PlatformError.h"
 #include "StartFolder.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "WaveFile.h"
 
@@ -39,20 +40,18 @@ QByteArray Pattern(quint32 seed, double seconds)
     return samples;
 }
 
-void WriteWave(const QString &file, const QByteArray &data, int rate = Rate, int channels = 1,
-               int bits = 16)
+[[nodiscard]] bool WriteWave(const QString &file, const QByteArray &data, int rate = Rate,
+                             int channels = 1, int bits = 16)
 {
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(WaveFile(data, WaveFormat(rate, channels, bits)));
+    return WriteFile(file, WaveFile(data, WaveFormat(rate, channels, bits)));
 }
 
-// The start folder's sounds are replaced by test patterns.
+// The start folder's sounds are replaced by test patterns. Gives the sound written, or nothing
+// when it could not be written.
 QByteArray Install(const StartFolder &start, const char *name, quint32 seed, double seconds)
 {
     const QByteArray sound = Pattern(seed, seconds);
-    WriteWave(start.path() + "/sound/" + name, sound);
-    return sound;
+    return WriteWave(start.path() + "/sound/" + name, sound) ? sound : QByteArray();
 }
 
 // What the output plays from the moment a Heard is made. The device's buffer and the file's own
@@ -158,6 +157,7 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         const QByteArray shh = Install(start, "shh.wav", 1, 0.6);
+        QVERIFY(!shh.isEmpty());
         Heard heard;
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
@@ -183,6 +183,7 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         const QByteArray shh = Install(start, "shh.wav", 2, 0.2);
+        QVERIFY(!shh.isEmpty());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         Heard heard;
@@ -202,6 +203,7 @@ private slots:
         QVERIFY(ForbidRecords());
         const QByteArray shh = Install(start, "shh.wav", 3, 0.5);
         const QByteArray truba = Install(start, "truba.wav", 4, 1.0);
+        QVERIFY(!shh.isEmpty() && !truba.isEmpty());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         Press(form, Qt::Key_F2);
@@ -232,7 +234,7 @@ private slots:
     {
         StartFolder start;
         QVERIFY(start.ready());
-        WriteWave(start.path() + "/sound/empty.wav", QByteArray(), 8000, 1, 8);
+        QVERIFY(WriteWave(start.path() + "/sound/empty.wav", QByteArray(), 8000, 1, 8));
         MediaPlayer player;
         player.FileName = start.path() + "/sound/empty.wav";
         player.Open();
@@ -268,7 +270,8 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         const QString file = start.path() + "/sound/long.wav";
-        WriteWave(file, QByteArray(frames * channels * bits / 8, '\x40'), rate, channels, bits);
+        QVERIFY(WriteWave(file, QByteArray(frames * channels * bits / 8, '\x40'), rate, channels,
+                          bits));
         MediaPlayer player;
         QCOMPARE(OpenFailure(player, file),
                  refused ? "Sound file " + file + " is too long: over 60 seconds or 32 MB" : "");
@@ -328,6 +331,7 @@ private slots:
         QVERIFY(start.ready());
         const QByteArray truba = Install(start, "truba.wav", 8, 1.0);
         const QByteArray finish = Install(start, "finish.wav", 9, 1.0);
+        QVERIFY(!truba.isEmpty() && !finish.isEmpty());
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
         Press(form, Qt::Key_F2);
@@ -356,6 +360,7 @@ private slots:
         QVERIFY(ForbidRecords());
         const QByteArray shh = Install(start, "shh.wav", 5, 0.4);
         const QByteArray truba = Install(start, "truba.wav", 6, 0.3);
+        QVERIFY(!shh.isEmpty() && !truba.isEmpty());
         {
             QVERIFY(start.ShowGame());
             TForm1 &form = start.game();
@@ -459,6 +464,7 @@ private slots:
         StartFolder start;
         QVERIFY(start.ready());
         const QByteArray shh = Install(start, "shh.wav", 7, 0.5);
+        QVERIFY(!shh.isEmpty());
         QVERIFY(QFile::remove(start.path() + "/sound/truba.wav"));
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
@@ -504,7 +510,7 @@ private slots:
         QCOMPARE(PlayFailure(player), QStringLiteral("No MCI device open"));
 
         const QByteArray good = Pattern(8, 0.2);
-        WriteWave(folder.filePath("good.wav"), good);
+        QVERIFY(WriteWave(folder.filePath("good.wav"), good));
         player.FileName = folder.filePath("good.wav");
         player.Open();
         QFile bad(folder.filePath("bad.wav"));
@@ -549,7 +555,7 @@ private slots:
                 data.append(reinterpret_cast<const char *>(&sample), 2);
             }
         }
-        WriteWave(folder.filePath("steady.wav"), data, rate, channels, bits);
+        QVERIFY(WriteWave(folder.filePath("steady.wav"), data, rate, channels, bits));
         MediaPlayer player;
         player.FileName = folder.filePath("steady.wav");
         player.Open();
