@@ -1,7 +1,7 @@
 #include "Registry.h"
 
 #include "HiveFile.h"
-#include "HiveText.h"
+#include "HiveKeys.h"
 #include "PlatformError.h"
 
 #include <QDir>

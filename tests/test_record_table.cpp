@@ -46,7 +46,7 @@ RecordTable storedTable()
 }
 
 // Stores the table; false when the game's key could not be opened.
-[[nodiscard]] bool storeTable(const RecordTable &table)
+[[nodiscard]] bool StoreTable(const RecordTable &table)
 {
     TRegistry registry;
     if (!registry.OpenKey(SettingsKey, true)) {
@@ -61,7 +61,7 @@ RecordTable storedTable()
 }
 
 // Enters the record as one change; false when the game's key is not there.
-[[nodiscard]] bool enter(const Record &entry)
+[[nodiscard]] bool Enter(const Record &entry)
 {
     TRegistry registry;
     if (!registry.OpenKey(SettingsKey, false)) {
@@ -174,7 +174,7 @@ private slots:
         QFETCH(bool, count);
         QFETCH(QStringList, read);
         QFETCH(QString, failure);
-        QVERIFY(storeTable({{{"A", 10}, {"B", 20}, {"C", 30}}}));
+        QVERIFY(StoreTable({{{"A", 10}, {"B", 20}, {"C", 30}}}));
         TRegistry registry;
         QVERIFY(registry.OpenKey(SettingsKey, false));
         if (place != 0 && count)
@@ -229,10 +229,10 @@ private slots:
     {
         QFETCH(Record, entry);
         QFETCH(RecordTable, after);
-        QVERIFY(storeTable({{{"A", 10}, {"B", 20}, {"C", 100000}}}));
+        QVERIFY(StoreTable({{{"A", 10}, {"B", 20}, {"C", 100000}}}));
         const QByteArray before = ReadHive();
         const QDateTime modified = QFileInfo(TRegistry::HivePath()).lastModified();
-        QVERIFY(enter(entry));
+        QVERIFY(Enter(entry));
         QCOMPARE(storedTable(), after);
         if (after[0].Name == "A" && after[2].Name == "C") {
             QCOMPARE(ReadHive(), before);
@@ -265,7 +265,7 @@ private slots:
         QFETCH(Record, first);
         QFETCH(Record, second);
         QFETCH(RecordTable, after);
-        QVERIFY(storeTable({{{"A", 10}, {"B", 20}, {"C", 100000}}}));
+        QVERIFY(StoreTable({{{"A", 10}, {"B", 20}, {"C", 100000}}}));
         // Both qualified when their games ended, each with an accessor of its own.
         TRegistry firstCopy, secondCopy;
         QVERIFY(firstCopy.OpenKey(SettingsKey, false));
@@ -294,7 +294,7 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(QString, message);
-        QVERIFY(storeTable({{{"A", 10}, {"B", 20}, {"C", 30}}}));
+        QVERIFY(StoreTable({{{"A", 10}, {"B", 20}, {"C", 30}}}));
         {
             TRegistry registry;
             QVERIFY(registry.OpenKey(SettingsKey, false));
@@ -352,7 +352,7 @@ private slots:
         QFETCH(QString, damaged);
         QFETCH(Record, entry);
         QFETCH(QString, expected);
-        QVERIFY(storeTable({{{"A", 10}, {"B", 20}, {"C", 30}}}));
+        QVERIFY(StoreTable({{{"A", 10}, {"B", 20}, {"C", 30}}}));
         TRegistry registry;
         QVERIFY(registry.OpenKey(SettingsKey, false));
         if (damaged.endsWith("Xod"))
@@ -386,7 +386,7 @@ private slots:
             registry.WriteString("Filler", QString("0123456789abcdef").repeated(8192));
         }
         // Entries named after their counts, from the writer's first rounds.
-        QVERIFY(storeTable(
+        QVERIFY(StoreTable(
             {{{"P1000000", 1'000'000}, {"P1000001", 1'000'001}, {"P1000002", 1'000'002}}}));
         const QString lockPath = TRegistry::HivePath() + ".lock";
 
@@ -420,7 +420,7 @@ private slots:
         qInfo("%d kills survived; %d records entered", Kills, FirstKilledCount - best);
 
         // The next write neither waits nor leaves a killed writer's temporary file behind.
-        QVERIFY(enter({"Last", 1}));
+        QVERIFY(Enter({"Last", 1}));
         QCOMPARE(SaveLeftovers(), QStringList());
     }
 };
