@@ -1,7 +1,7 @@
 // Sound files opened as the media player opens them: loaded and converted to the output's
 // format.
-#include "MediaPlayer.h"
-#include "PlatformError.h"
+#include "platform/PlatformError.h"
+#include "sound/MediaPlayer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "MediaPlayer.h"
+#include "sound/MediaPlayer.h"
 
-#include "PlatformError.h"
-#include "RegularFile.h"
-#include "WaveCheck.h"
+#include "platform/PlatformError.h"
+#include "platform/RegularFile.h"
+#include "sound/WaveCheck.h"
 
 #include <QFile>
 #include <SDL.h>

@@ -1,4 +1,4 @@
-#include "WaveCheck.h"
+#include "sound/WaveCheck.h"
 
 #include <QIODevice>
 #include <QtEndian>
@@ -112,8 +112,13 @@ WaveHeader ReadWaveHeader(QIODevice &file)
 {
     WaveHeader header;
     char bytes[12];
-    if (!file.seek(0) || file.read(bytes, 12) != 12 || !QByteArray(bytes, 4).startsWith("RIFF"))
+    const qint64 start = file.seek(0) ? file.read(bytes, 12) : -1;
+    // SDL reads the first 8 bytes as a chunk header, "RIFF" followed by its form type, or "WAVE".
+    if (start >= 8 && QByteArray(bytes, 4) == "WAVE")
+        header.Form = WaveForm::WithoutRiff;
+    if (start != 12 || QByteArray(bytes, 4) != "RIFF")
         return header;
+    header.Form = WaveForm::Riff;
     const qint64 size = file.size();
     qint64 pos = 12;
     bool formatSeen = false;
@@ -152,6 +157,8 @@ WaveHeader ReadWaveHeader(QIODevice &file)
 QString CheckWave(QIODevice &file, const QString &fileName)
 {
     const WaveHeader header = ReadWaveHeader(file);
+    if (header.Form == WaveForm::WithoutRiff)
+        return QStringLiteral("Sound file %1 has no RIFF header").arg(fileName);
     if (!header.ChunksPresent)
         return QStringLiteral("Could not read chunk data"); // as SDL words it
     const std::optional<DecodedSound> sound = DecodedBySdl(header);

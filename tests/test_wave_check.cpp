@@ -1,7 +1,7 @@
 // The check of a wave file's header and length, without the audio output: what the header says,
 // and what is refused before and after SDL decodes the sound.
-#include "WaveCheck.h"
-#include "WaveFile.h"
+#include "sound/WaveCheck.h"
+#include "tools/WaveFile.h"
 
 #include <QBuffer>
 #include <QTest>
@@ -33,6 +33,20 @@ QByteArray Extensible(QByteArray wave, quint16 subFormat)
     return wave;
 }
 
+// 200 bytes of PCM in a data chunk that claims dataSize bytes.
+QByteArray Claiming(quint32 dataSize)
+{
+    WaveFormat format;
+    format.DataSize = dataSize;
+    return WaveFile(QByteArray(200, '\x40'), format);
+}
+
+// The same wave without its RIFF header, beginning with "WAVE", which SDL's loader reads too.
+QByteArray WithoutRiff(const QByteArray &wave)
+{
+    return wave.mid(8);
+}
+
 QString Check(const QByteArray &bytes)
 {
     QBuffer buffer;
@@ -45,6 +59,7 @@ const QString TooLong = QStringLiteral("Sound file s.wav is too long: over 60 se
 const QString CutShort = QStringLiteral("Could not read chunk data");
 const QString BlockAlignment = QStringLiteral("Unsupported block alignment");
 const QString NoChannels = QStringLiteral("Invalid source channels"); // as SDL words it
+const QString NoRiff = QStringLiteral("Sound file s.wav has no RIFF header");
 
 } // namespace
 
@@ -64,24 +79,33 @@ private slots:
         QTest::addColumn<int>("bits");
         QTest::addColumn<qint64>("dataLength");
         QTest::addColumn<bool>("present");
+        QTest::addColumn<int>("form");
         const QByteArray pcm = Wave(WaveFormat(8000, 2, 16), 400);
-        QTest::newRow("PCM") << pcm << 1 << 2 << 8000 << 4 << 16 << qint64(400) << true;
+        const int riff = int(WaveForm::Riff);
+        const int none = int(WaveForm::None);
+        QTest::newRow("PCM") << pcm << 1 << 2 << 8000 << 4 << 16 << qint64(400) << true << riff;
         QTest::newRow("extensible float")
-            << Extensible(pcm, 3) << 3 << 2 << 8000 << 4 << 16 << qint64(400) << true;
+            << Extensible(pcm, 3) << 3 << 2 << 8000 << 4 << 16 << qint64(400) << true << riff;
         QByteArray listFirst = pcm;
         listFirst.insert(36, QByteArray("LIST\x03\0\0\0abc\0", 12)); // padded to an even length
         QTest::newRow("odd chunk before the data")
-            << listFirst << 1 << 2 << 8000 << 4 << 16 << qint64(400) << true;
+            << listFirst << 1 << 2 << 8000 << 4 << 16 << qint64(400) << true << riff;
         QTest::newRow("no data chunk")
-            << pcm.left(36) << 1 << 2 << 8000 << 4 << 16 << qint64(-1) << true;
+            << pcm.left(36) << 1 << 2 << 8000 << 4 << 16 << qint64(-1) << true << riff;
         QTest::newRow("not a RIFF file") << QByteArray("garbage, garbage and more garbage") << 0
-                                         << 0 << 0 << 0 << 0 << qint64(-1) << true;
+                                         << 0 << 0 << 0 << 0 << qint64(-1) << true << none;
+        QTest::newRow("RIFF in 8 bytes")
+            << pcm.left(8) << 0 << 0 << 0 << 0 << 0 << qint64(-1) << true << none;
+        QTest::newRow("without RIFF") << WithoutRiff(pcm) << 0 << 0 << 0 << 0 << 0 << qint64(-1)
+                                      << true << int(WaveForm::WithoutRiff);
+        QTest::newRow("WAVE in 7 bytes")
+            << WithoutRiff(pcm).left(7) << 0 << 0 << 0 << 0 << 0 << qint64(-1) << true << none;
         QTest::newRow("data cut short")
-            << pcm.chopped(1) << 1 << 2 << 8000 << 4 << 16 << qint64(-1) << false;
+            << pcm.chopped(1) << 1 << 2 << 8000 << 4 << 16 << qint64(-1) << false << riff;
         WaveFormat hugeFormat(8000, 2, 16);
         hugeFormat.FmtSize = 0xfffffff0;
         QTest::newRow("huge format chunk")
-            << Wave(hugeFormat, 400) << 0 << 0 << 0 << 0 << 0 << qint64(-1) << false;
+            << Wave(hugeFormat, 400) << 0 << 0 << 0 << 0 << 0 << qint64(-1) << false << riff;
     }
     void header()
     {
@@ -97,6 +121,7 @@ private slots:
         QTEST(int(header.Bits), "bits");
         QTEST(header.DataLength, "dataLength");
         QTEST(header.ChunksPresent, "present");
+        QTEST(int(header.Form), "form");
     }
 
     // Refused from the header: chunks that claim more than the file holds, and a sound the header
@@ -150,6 +175,20 @@ private slots:
         qToLittleEndian<quint32>(1, byteRate.data() + 28);
         QTest::newRow("a byte rate of 1, 60 s and one sample") << byteRate << TooLong;
         QTest::newRow("not a RIFF file") << QByteArray("garbage") << "";
+        // SDL allocates a data chunk's claimed length before it reads the chunk. A file without
+        // its RIFF header is read by SDL from other offsets: it is refused whatever it holds.
+        QTest::newRow("data claiming 252 MB") << Claiming(252 << 20) << CutShort;
+        QTest::newRow("data claiming 4 GB") << Claiming(0xffffffff) << CutShort;
+        QTest::newRow("without RIFF, data claiming 252 MB")
+            << WithoutRiff(Claiming(252 << 20)) << NoRiff;
+        QTest::newRow("without RIFF, data claiming 4 GB")
+            << WithoutRiff(Claiming(0xffffffff)) << NoRiff;
+        QTest::newRow("without RIFF, 255 channels of 24 bits in blocks of 3")
+            << WithoutRiff(Wave(WaveFormat(44100, 255, 24), 1 << 20, 3)) << NoRiff;
+        QTest::newRow("without RIFF, a second of PCM")
+            << WithoutRiff(Wave(WaveFormat(), 88200)) << NoRiff;
+        QTest::newRow("RIFF without its form type") << Wave(WaveFormat(), 200).left(10) << "";
+        QTest::newRow("WAVE in 7 bytes") << QByteArray("WAVEfmt") << "";
     }
     void checkWave()
     {

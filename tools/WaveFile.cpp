@@ -1,4 +1,4 @@
-#include "WaveFile.h"
+#include "tools/WaveFile.h"
 
 QByteArray WaveFile(const QByteArray &samples, const WaveFormat &format)
 {

@@ -2,7 +2,7 @@
 // shh.wav, the fanfare truba.wav and the record jingle finish.wav.
 // Usage: make_sounds FOLDER
 
-#include "WaveFile.h"
+#include "tools/WaveFile.h"
 
 #include <algorithm>
 #include <cmath>
