@@ -1,7 +1,7 @@
 // Tile and picture files read as the program reads them: the bytes are written to a file whose
 // extension chooses the reader (the first byte picks one), with Qt's allocation limit on.
-#include "PictureFile.h"
-#include "PlatformError.h"
+#include "platform/PlatformError.h"
+#include "skins/PictureFile.h"
 
 #include <QFile>
 #include <QGuiApplication>

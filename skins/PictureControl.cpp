@@ -1,4 +1,4 @@
-#include "PictureControl.h"
+#include "skins/PictureControl.h"
 
 #include <QAccessibleWidget>
 #include <QMetaMethod>
@@ -90,19 +90,18 @@ void PictureControl::paintEvent(QPaintEvent *)
 }
 
 // The picture scaled to size once, not at every paint: a large picture scaled on each paint makes
-// moves slow. Copies of one decoded picture (the same tile in several cells) share the result.
-QPixmap PictureControl::Scaled(QSize size) const
+// moves slow.
+QPixmap PictureControl::Stretched(const QImage &picture, QSize size, qreal ratio)
 {
-    const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size) * ratio).toSize();
     const QString key = QStringLiteral("PictureControl/%1/%2x%3")
-                            .arg(Picture.cacheKey())
+                            .arg(picture.cacheKey())
                             .arg(pixels.width())
                             .arg(pixels.height());
     QPixmap scaled;
     if (!QPixmapCache::find(key, &scaled)) {
         scaled = QPixmap::fromImage(
-            Picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         scaled.setDevicePixelRatio(ratio);
         QPixmapCache::insert(key, scaled);
     }

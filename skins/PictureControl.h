@@ -30,6 +30,10 @@ public:
     QPixmap pixmap() const { return QPixmap::fromImage(Picture); }
     void setPixmap(const QPixmap &pixmap) { setPicture(pixmap.toImage()); }
 
+    // picture stretched to size at the device pixel ratio, as a cell shows it: scaled once and
+    // kept, so that copies of one decoded picture (the same tile elsewhere) share the result.
+    static QPixmap Stretched(const QImage &picture, QSize size, qreal ratio);
+
 signals:
     void clicked();
 
@@ -41,7 +45,7 @@ protected:
 private:
     friend class PictureAccessible;
 
-    QPixmap Scaled(QSize size) const;
+    QPixmap Scaled(QSize size) const { return Stretched(Picture, size, devicePixelRatioF()); }
 
     QImage Picture;
     Mode DrawMode = Stretch;

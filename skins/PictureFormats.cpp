@@ -1,9 +1,11 @@
-#include "PictureFormats.h"
+#include "skins/PictureFormats.h"
 
 #include <QIODevice>
 #include <QList>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace
 {
@@ -36,6 +38,8 @@ public:
         }
         return value;
     }
+    // Where the next byte stands in the file.
+    qint64 Position() const { return File.pos() - (Block.size() - At); }
     // False when the file ends before.
     bool Skip(qint64 count)
     {
@@ -187,8 +191,10 @@ bool PngPresent(QIODevice &file)
     }
 }
 
-// The blocks of a GIF up to the end of its first picture, the one shown.
-bool GifPresent(QIODevice &file)
+// Where the blocks of a GIF's first picture, the one shown, end: -1 when the file ends before,
+// 0 when what follows its header is not a GIF's block. Qt's reader would note the size of every
+// picture after it, however many.
+qint64 GifFirstPictureEnd(QIODevice &file)
 {
     ByteReader bytes(file);
     // Skips a colour table when the flags say one follows.
@@ -206,26 +212,34 @@ bool GifPresent(QIODevice &file)
         }
     };
     if (!bytes.Skip(10)) // signature, version, screen size
-        return false;
+        return -1;
     const int screenFlags = bytes.Next();
     if (!bytes.Skip(2) || !colourTable(screenFlags))
-        return false;
+        return -1;
     for (;;) {
         const int block = bytes.Next();
         if (block < 0)
-            return false;
+            return -1;
         if (block == 0x21) { // an extension: its label, then its data
             if (bytes.Next() < 0 || !subBlocks())
-                return false;
+                return -1;
         } else if (block == 0x2C) { // a picture: position, size, flags, table, code size, data
             if (!bytes.Skip(8))
-                return false;
+                return -1;
             const int flags = bytes.Next();
-            return flags >= 0 && colourTable(flags) && bytes.Next() >= 0 && subBlocks();
+            return flags >= 0 && colourTable(flags) && bytes.Next() >= 0 && subBlocks()
+                       ? bytes.Position()
+                       : -1;
         } else {
-            return true;
+            return 0;
         }
     }
+}
+
+// The blocks of a GIF up to the end of its first picture.
+bool GifPresent(QIODevice &file)
+{
+    return GifFirstPictureEnd(file) >= 0;
 }
 
 // What libjpeg holds beside the decoded picture while it decodes a JPEG, in bytes, from the
@@ -302,6 +316,73 @@ qint64 JpegDecoderBytes(QIODevice &file)
     }
 }
 
+// The pieces of a JPEG: its segments and scans as they come. Of the segments libjpeg keeps in
+// memory as Qt asks it to, comments and APP1 and APP2 (EXIF, XMP, colour profiles), only the first
+// EXIF segment is given, which holds the orientation and is at most 64 KB; the other
+// application segments go too, but for APP0 (JFIF) and APP14 (Adobe), which tell the colours.
+// What is not a segment is given as it is: libjpeg skips bytes between segments itself.
+Piece JpegNextPiece(QIODevice &file, bool &exifKept)
+{
+    const qint64 rest = qMax<qint64>(file.size() - file.pos(), 1);
+    const QByteArray head = file.peek(4 + 6);
+    const auto at = [&](int i) { return i < head.size() ? uchar(head[i]) : -1; };
+    if (at(0) != 0xFF) { // entropy-coded data or bytes between segments, up to the next marker
+        const QByteArray block = file.peek(1 << 16);
+        qsizetype end = 1;
+        for (;;) {
+            end = block.indexOf('\xFF', end);
+            if (end < 0)
+                return {qMax<qint64>(block.size(), 1), true};
+            if (end + 1 == block.size()) // told by the next block
+                return {end, true};
+            const uchar next = block[end + 1];
+            if (next != 0 && !(next >= 0xD0 && next <= 0xD7))
+                return {end, true};
+            end += 2; // a stuffed zero or a restart marker, data
+        }
+    }
+    const int marker = at(1);
+    if (marker < 0 || marker == 0xD9) // the end of the picture: whatever follows is not read
+        return {rest, true};
+    // A fill byte, a stuffed zero or a restart marker in entropy-coded data, and the markers
+    // that stand alone.
+    if (marker == 0xFF)
+        return {1, true};
+    if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD8) || marker == 0x01)
+        return {2, true};
+    if (at(3) < 0)
+        return {rest, true};
+    const qint64 length = 2 + (at(2) << 8 | at(3));
+    if (length < 4) // refused by the reader
+        return {rest, true};
+    bool kept = marker == 0xE0 || marker == 0xEE || !(marker == 0xFE || marker >= 0xE1);
+    if (marker == 0xE1 && !exifKept && head.mid(4) == QByteArray("Exif\0\0", 6))
+        kept = exifKept = true;
+    return {qMin(length, rest), kept};
+}
+
+// The pieces of a PNG: its signature, then its chunks. Of the ancillary chunks only those that
+// tell how the pixels look, each of a few bytes, are given; libpng would keep the others in
+// memory (text, compressed text of up to 8 MB each, colour profiles, palettes, EXIF) or skip them.
+// Critical chunks are all given, so that the reader refuses those it does not know.
+Piece PngNextPiece(QIODevice &file, bool &)
+{
+    const qint64 rest = qMax<qint64>(file.size() - file.pos(), 1);
+    if (file.pos() == 0)
+        return {qMin<qint64>(8, rest), true};
+    const QByteArray header = file.peek(8);
+    if (header.size() < 8)
+        return {rest, true};
+    const qint64 length = qFromBigEndian<quint32>(header.constData());
+    if (length > 0x7FFFFFFF) // refused by the reader
+        return {rest, true};
+    const QByteArray type = header.mid(4);
+    static const QByteArray shown[] = {"tRNS", "gAMA", "cHRM", "sRGB", "sBIT", "bKGD", "pHYs"};
+    const bool kept =
+        !(type[0] & 0x20) || std::find(std::begin(shown), std::end(shown), type) != std::end(shown);
+    return {qMin(12 + length, rest), kept};
+}
+
 } // namespace
 
 // The reader an extension names, or none.
@@ -311,11 +392,11 @@ const PictureFormat *FormatOf(const QString &extension)
         const char *Extension;
         PictureFormat Format;
     } formats[] = {
-        {"bmp", {"bmp", "Bitmap", BitmapPresent, nullptr}},
-        {"jpg", {"jpeg", "JPEG", JpegPresent, JpegDecoderBytes}},
-        {"jpeg", {"jpeg", "JPEG", JpegPresent, JpegDecoderBytes}},
-        {"png", {"png", "PNG", PngPresent, nullptr}},
-        {"gif", {"gif", "GIF", GifPresent, nullptr}},
+        {"bmp", {"bmp", "Bitmap", BitmapPresent, nullptr, nullptr, nullptr}},
+        {"jpg", {"jpeg", "JPEG", JpegPresent, JpegDecoderBytes, JpegNextPiece, nullptr}},
+        {"jpeg", {"jpeg", "JPEG", JpegPresent, JpegDecoderBytes, JpegNextPiece, nullptr}},
+        {"png", {"png", "PNG", PngPresent, nullptr, PngNextPiece, nullptr}},
+        {"gif", {"gif", "GIF", GifPresent, nullptr, nullptr, GifFirstPictureEnd}},
     };
     for (const auto &entry : formats) {
         if (extension.compare(QLatin1String(entry.Extension), Qt::CaseInsensitive) == 0)

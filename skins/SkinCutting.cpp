@@ -1,4 +1,4 @@
-#include "SkinCutting.h"
+#include "skins/SkinCutting.h"
 
 #include <QPainter>
 

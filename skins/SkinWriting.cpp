@@ -1,10 +1,11 @@
-#include "SkinWriting.h"
+#include "skins/SkinWriting.h"
 
-#include "PlatformError.h"
-#include "SkinCutting.h"
-#include "TileFile.h"
+#include "platform/PlatformError.h"
+#include "skins/SkinCutting.h"
+#include "skins/TileFile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,7 +55,8 @@ bool Replaceable(const QString &folder, const QString &name)
 void WriteSkin(const QImage &picture, const QString &folder)
 {
     if (qMin(picture.width(), picture.height()) < 4) // the tiles would have no pixels
-        throw EPlatformError(QStringLiteral("Картинка слишком мала для шкуры"));
+        throw EPlatformError(
+            QCoreApplication::translate("SkinWriting", "Картинка слишком мала для шкуры"));
 
     const QString folderName = folder.chopped(1);
     const int nameStart = folderName.lastIndexOf(QLatin1Char('/')) + 1;

@@ -1,6 +1,6 @@
-#include "TileCache.h"
+#include "skins/TileCache.h"
 
-#include "PictureFile.h"
+#include "skins/PictureFile.h"
 
 TileCache &TileCache::Program()
 {

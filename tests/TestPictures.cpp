@@ -1,10 +1,17 @@
-#include "TestPictures.h"
+#include "tests/TestPictures.h"
 
-#include "PlatformError.h"
+#include "platform/PlatformError.h"
+#include "tests/AddressSanitizer.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 #include <QtEndian>
+#include <malloc.h>
+
+#ifdef ADDRESS_SANITIZER
+// The sanitizer's own count, which its runtime gives whatever the compiler's headers hold.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace
 {
@@ -74,10 +81,11 @@ QByteArray RleBitmap(int bitsPerPixel)
     return bytes + data;
 }
 
-QByteArray Gif()
+QByteArray Gif(int morePictures)
 {
-    return QByteArray::fromHex("47494638396103000200f00000ff00000000ff21f90400000000002c00000000"
-                               "03000200000203448050003b");
+    const QByteArray picture = QByteArray::fromHex("2c000000000300020000020344805000");
+    return QByteArray::fromHex("47494638396103000200f00000ff00000000ff21f9040000000000") +
+           picture.repeated(1 + morePictures) + QByteArray::fromHex("3b");
 }
 
 QByteArray WithOrientation(const QByteArray &jpeg, int orientation)
@@ -104,6 +112,88 @@ QByteArray PngClaiming(int width, int height)
     qToBigEndian<quint32>(height, png.data() + 20);
     qToBigEndian<quint32>(Crc32(png.mid(12, 17)), png.data() + 29);
     return png;
+}
+
+QByteArray WithSegments(const QByteArray &jpeg, int marker, const QByteArray &payload, int count)
+{
+    QByteArray segment;
+    PutBig(segment, 0xFF00 | marker, 2);
+    PutBig(segment, payload.size() + 2, 2);
+    return jpeg.left(2) + (segment + payload).repeated(count) + jpeg.mid(2);
+}
+
+QByteArray Png(QSize size, int bitDepth, int colourType, const QByteArray &chunkType,
+               const QByteArray &chunkData, int count)
+{
+    const auto chunk = [](const QByteArray &type, const QByteArray &data) {
+        QByteArray bytes;
+        PutBig(bytes, data.size(), 4);
+        bytes += type + data;
+        PutBig(bytes, Crc32(type + data), 4);
+        return bytes;
+    };
+    QByteArray header;
+    PutBig(header, size.width(), 4);
+    PutBig(header, size.height(), 4);
+    header += char(bitDepth);
+    header += char(colourType);
+    header += QByteArray(3, 0); // deflate, adaptive filters, not interlaced
+    // Blue at full intensity in every sample of the pixel's colour, opaque.
+    QByteArray pixel;
+    const int sampleBytes = bitDepth / 8;
+    const auto sample = [&](bool full) { pixel += QByteArray(sampleBytes, char(full ? 0xFF : 0)); };
+    if (colourType == 0 || colourType == 4) {
+        sample(false);
+    } else {
+        sample(false);
+        sample(false);
+        sample(true);
+    }
+    if (colourType == 4 || colourType == 6)
+        sample(true);
+    const QByteArray rows =
+        (QByteArray(1, 0) + pixel.repeated(size.width())).repeated(size.height());
+    return QByteArray::fromHex("89504E470D0A1A0A") + chunk("IHDR", header) +
+           chunk(chunkType, chunkData).repeated(count) + chunk("IDAT", qCompress(rows).mid(4)) +
+           chunk("IEND", {});
+}
+
+QByteArray AlphaBitmap(QSize size)
+{
+    const int pixelBytes = size.width() * size.height() * 4;
+    const int dataOffset = 14 + 108;
+    QByteArray bytes = "BM";
+    PutLittle(bytes, dataOffset + pixelBytes, 4);
+    PutLittle(bytes, 0, 4);
+    PutLittle(bytes, dataOffset, 4);
+    PutLittle(bytes, 108, 4); // a version 4 header, which has room for an alpha mask
+    PutLittle(bytes, size.width(), 4);
+    PutLittle(bytes, size.height(), 4);
+    PutLittle(bytes, 1, 2);
+    PutLittle(bytes, 32, 2);
+    PutLittle(bytes, 3, 4); // bit fields
+    PutLittle(bytes, pixelBytes, 4);
+    PutLittle(bytes, 2835, 4);
+    PutLittle(bytes, 2835, 4);
+    PutLittle(bytes, 0, 4);
+    PutLittle(bytes, 0, 4);
+    for (const quint32 mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+        PutLittle(bytes, mask, 4);
+    PutLittle(bytes, 0x73524742, 4); // sRGB
+    bytes += QByteArray(48, 0);      // end points and gamma, unused for sRGB
+    QByteArray pixel;
+    PutLittle(pixel, 0x800000FF, 4); // blue, half see-through
+    return bytes + pixel.repeated(size.width() * size.height());
+}
+
+qint64 AllocatedBytes()
+{
+#ifdef ADDRESS_SANITIZER
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
 }
 
 QString ReadFailure(const QString &fileName, int limitMb)

@@ -1,15 +1,15 @@
 // Reading pictures: the reader an extension names, pictures cut short, turned upright or too
 // large, the tile cache, and how the picture control draws.
-#include "MainForm.h"
-#include "PictureControl.h"
-#include "PictureFile.h"
-#include "PlatformError.h"
-#include "StartFolder.h"
-#include "TestFiles.h"
-#include "TestMain.h"
-#include "TestPictures.h"
-#include "TileCache.h"
-#include "TileFile.h"
+#include "game/MainForm.h"
+#include "platform/PlatformError.h"
+#include "skins/PictureControl.h"
+#include "skins/PictureFile.h"
+#include "skins/TileCache.h"
+#include "skins/TileFile.h"
+#include "tests/StartFolder.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+#include "tests/TestPictures.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -198,12 +198,17 @@ private slots:
     {
         QTest::addColumn<int>("orientation");
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<QPoint>("red"); // where the red corner is seen
-        QTest::newRow("none") << 0 << QSize(80, 40) << QPoint(5, 5);
-        QTest::newRow("1: upright") << 1 << QSize(80, 40) << QPoint(5, 5);
-        QTest::newRow("3: upside down") << 3 << QSize(80, 40) << QPoint(74, 34);
-        QTest::newRow("6: turned right") << 6 << QSize(40, 80) << QPoint(34, 5);
-        QTest::newRow("8: turned left") << 8 << QSize(40, 80) << QPoint(5, 74);
+        QTest::addColumn<QPoint>("red");     // where the red corner is seen
+        QTest::addColumn<QString>("beside"); // other segments in the file
+        QTest::newRow("none") << 0 << QSize(80, 40) << QPoint(5, 5) << "";
+        QTest::newRow("1: upright") << 1 << QSize(80, 40) << QPoint(5, 5) << "";
+        QTest::newRow("3: upside down") << 3 << QSize(80, 40) << QPoint(74, 34) << "";
+        QTest::newRow("6: turned right") << 6 << QSize(40, 80) << QPoint(34, 5) << "";
+        QTest::newRow("8: turned left") << 8 << QSize(40, 80) << QPoint(5, 74) << "";
+        // The orientation is the first EXIF segment's, wherever it stands among the others.
+        QTest::newRow("6, comments before") << 6 << QSize(40, 80) << QPoint(34, 5) << "comments";
+        QTest::newRow("6, XMP before") << 6 << QSize(40, 80) << QPoint(34, 5) << "XMP";
+        QTest::newRow("6, upright EXIF after") << 6 << QSize(40, 80) << QPoint(34, 5) << "EXIF";
     }
 
     void jpegOrientation()
@@ -211,10 +216,20 @@ private slots:
         QFETCH(int, orientation);
         QFETCH(QSize, size);
         QFETCH(QPoint, red);
+        QFETCH(QString, beside);
         QTemporaryDir dir;
         const QString fileName = dir.filePath("p.jpg");
-        const QByteArray jpeg = Encoded(RedCorner(80, 40), "JPEG");
-        QVERIFY(WriteFile(fileName, orientation ? WithOrientation(jpeg, orientation) : jpeg));
+        QByteArray jpeg = Encoded(RedCorner(80, 40), "JPEG");
+        if (beside == "EXIF")
+            jpeg = WithOrientation(jpeg, 1);
+        if (orientation)
+            jpeg = WithOrientation(jpeg, orientation);
+        if (beside == "comments")
+            jpeg = WithSegments(jpeg, 0xFE, "a note", 3);
+        if (beside == "XMP")
+            jpeg =
+                WithSegments(jpeg, 0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0<x/>", 34), 1);
+        QVERIFY(WriteFile(fileName, jpeg));
         const QImage read = ReadPicture(fileName);
         QCOMPARE(read.size(), size);
         QVERIFY(IsRed(read.pixel(red)));
@@ -283,6 +298,131 @@ private slots:
         QVERIFY(WriteFile(fileName, orientation ? WithOrientation(jpeg, orientation) : jpeg));
         QCOMPARE(ReadFailure(fileName, 8), refused ? "Picture " + fileName + " is too large" : "");
         QCOMPARE(ReadFailure(fileName, 12), QString());
+    }
+
+    // What readers would keep of a file beside its picture (comments, metadata, colour profiles,
+    // text) is left out, whatever its size, so that a picture costs its pixels and no more, from
+    // its headers on and once read. Each file carries 16 MB of it.
+    void sideDataLeftOut_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("blue"); // a blue pixel of the picture
+        const QSize size(80, 40);
+        const QByteArray jpeg = Encoded(RedCorner(size.width(), size.height()), "JPEG");
+        const QByteArray filler(64000, 'x');
+        QTest::newRow("JPEG, comments")
+            << "jpg" << WithSegments(jpeg, 0xFE, filler, 256) << size << QPoint(79, 39);
+        QTest::newRow("JPEG, EXIF")
+            << "jpg" << WithSegments(jpeg, 0xE1, QByteArray("Exif\0\0", 6) + filler, 256) << size
+            << QPoint(79, 39);
+        QTest::newRow("JPEG, XMP")
+            << "jpg"
+            << WithSegments(jpeg, 0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + filler,
+                            256)
+            << size << QPoint(79, 39);
+        QTest::newRow("JPEG, colour profile")
+            << "jpg" << WithSegments(jpeg, 0xE2, QByteArray("ICC_PROFILE\0\1\1", 14) + filler, 256)
+            << size << QPoint(79, 39);
+        const QByteArray zero(1, 0);
+        // 4 MB of text each, compressed to a few KB.
+        const QByteArray squeezed = qCompress(QByteArray(4 << 20, 'x')).mid(4);
+        QTest::newRow("PNG, text")
+            << "png" << Png(size, 8, 2, "tEXt", "Comment" + zero + filler, 256) << size
+            << QPoint(79, 39);
+        QTest::newRow("PNG, compressed text")
+            << "png" << Png(size, 8, 2, "zTXt", "Comment" + zero + zero + squeezed, 4) << size
+            << QPoint(79, 39);
+        QTest::newRow("PNG, international text")
+            << "png"
+            << Png(size, 8, 2, "iTXt", "Comment" + zero + char(1) + zero + zero + zero + squeezed,
+                   4)
+            << size << QPoint(79, 39);
+        // Palette suggestions of 8-bit entries, 6 bytes each.
+        QTest::newRow("PNG, suggested palettes")
+            << "png"
+            << Png(size, 8, 2, "sPLT", "Palette" + zero + char(8) + QByteArray(60000, 1), 256)
+            << size << QPoint(79, 39);
+        // Qt's reader notes the size of every picture in a GIF, 8 bytes each, though only the
+        // first is shown: 16 MB for 2,000,000 frames.
+        QTest::newRow("GIF, frames after the first")
+            << "gif" << Gif(2000000) << QSize(3, 2) << QPoint(1, 0);
+    }
+
+    void sideDataLeftOut()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, blue);
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath("p." + extension);
+        QVERIFY(WriteFile(fileName, bytes));
+        QCOMPARE(ReadFailure(fileName), QString()); // the reader's plugin loaded
+        const qint64 before = AllocatedBytes();
+        qint64 headersRead = -1;
+        const QImage read = ReadPicture(fileName, TileLimitMb,
+                                        [&](qint64) { headersRead = AllocatedBytes() - before; });
+        const qint64 held = AllocatedBytes() - before - read.sizeInBytes();
+        QCOMPARE(read.size(), size);
+        QVERIFY(IsBlue(read.pixel(blue)));
+        QVERIFY2(headersRead < 1 << 20, qPrintable(QString::number(headersRead)));
+        QVERIFY2(held < 1 << 20, qPrintable(QString::number(held)));
+    }
+
+    // Decoding is counted at the depth the reader decodes to, and the picture comes back at 32
+    // bits a pixel, as it is drawn, scaled and cut without another copy: 16-bit samples decode to
+    // 64 bits a pixel and are packed into the same memory; grey and paletted pictures take their
+    // 32-bit copy beside the decoded one.
+    void decodedDepth_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bytesAPixel"); // while it is decoded
+        QTest::addColumn<bool>("seeThrough");
+        const QSize size(100, 50);
+        QImage blue(size, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QTest::newRow("PNG, 8-bit RGB") << "png" << Png(size, 8, 2) << size << 4 << false;
+        QTest::newRow("PNG, 8-bit RGBA") << "png" << Png(size, 8, 6) << size << 4 << true;
+        QTest::newRow("PNG, 16-bit RGB") << "png" << Png(size, 16, 2) << size << 8 << false;
+        QTest::newRow("PNG, 16-bit RGBA") << "png" << Png(size, 16, 6) << size << 8 << true;
+        QTest::newRow("PNG, 16-bit grey and alpha")
+            << "png" << Png(size, 16, 4) << size << 8 << true;
+        QTest::newRow("PNG, 16-bit grey") << "png" << Png(size, 16, 0) << size << 2 + 4 << false;
+        QTest::newRow("PNG, 8-bit grey") << "png" << Png(size, 8, 0) << size << 1 + 4 << false;
+        QTest::newRow("bitmap, 24-bit") << "bmp" << Encoded(blue, "BMP") << size << 4 << false;
+        QTest::newRow("bitmap, 32-bit with alpha")
+            << "bmp" << AlphaBitmap(size) << size << 4 << true;
+        QTest::newRow("bitmap, 8-bit paletted")
+            << "bmp" << Encoded(blue.convertToFormat(QImage::Format_Indexed8), "BMP") << size
+            << 1 + 4 << false;
+        QTest::newRow("JPEG, colour") << "jpg" << Encoded(blue, "JPEG") << size << 4 << false;
+        QTest::newRow("JPEG, grey")
+            << "jpg" << Encoded(blue.convertToFormat(QImage::Format_Grayscale8), "JPEG") << size
+            << 1 + 4 << false;
+        // Qt's GIF reader decodes straight to 32 bits a pixel.
+        QTest::newRow("GIF") << "gif" << Gif() << QSize(3, 2) << 4 << false;
+    }
+
+    void decodedDepth()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QFETCH(int, bytesAPixel);
+        QFETCH(bool, seeThrough);
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath("p." + extension);
+        QVERIFY(WriteFile(fileName, bytes));
+        qint64 cost = -1;
+        const QImage read = ReadPicture(fileName, TileLimitMb, [&](qint64 bytes) { cost = bytes; });
+        QCOMPARE(cost, qint64(size.width()) * size.height() * bytesAPixel);
+        QCOMPARE(read.size(), size);
+        QCOMPARE(read.format(),
+                 seeThrough ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     }
 
     // A tile's decoded picture is reused only while its file is the same: one replaced on disk

@@ -1,11 +1,11 @@
 // Writing a skin from a picture into a folder, without a window: all sixteen tiles or nothing,
 // over a new folder or an old skin.
-#include "FileSizeLimit.h"
-#include "PlatformError.h"
-#include "SkinCutting.h"
-#include "SkinWriting.h"
-#include "TestFiles.h"
-#include "TileFile.h"
+#include "platform/PlatformError.h"
+#include "skins/SkinCutting.h"
+#include "skins/SkinWriting.h"
+#include "skins/TileFile.h"
+#include "tests/FileSizeLimit.h"
+#include "tests/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
