@@ -2,9 +2,9 @@
 // start-up (the key opened, the defaults seeded, the folders read), then one save (a skin folder
 // chosen with F4). Prints the peak after each, and the failure when the file is refused.
 // XDG_CONFIG_HOME names the settings folder. Usage: hive_memory START_DIR
-#include "PlatformError.h"
-#include "Registry.h"
-#include "Settings.h"
+#include "platform/PlatformError.h"
+#include "store/Registry.h"
+#include "store/Settings.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HiveText.h"
+#include "store/HiveText.h"
 
 #include <QString>
 #include <functional>
@@ -14,7 +14,15 @@
 class HiveNotSaved : public std::runtime_error
 {
 public:
-    HiveNotSaved() : std::runtime_error("The settings file could not be saved") {}
+    explicit HiveNotSaved(const QString &why)
+        : std::runtime_error("The settings file could not be saved"), Why(why)
+    {
+    }
+    // What could not be done, naming the file in the way, why, and what the player can do.
+    QString why() const { return Why; }
+
+private:
+    QString Why;
 };
 
 // The hive file: its text read from a regular file of at most MaxHiveSize bytes, a parsed copy
@@ -22,7 +30,10 @@ public:
 // atomically.
 //
 // A save keeps what the old file had (owner and group, mode, ACL, extended attributes) or is
-// not made; with the hive a symbolic link, the link stays and the file it leads to is replaced.
+// not made; an owner or group the system does not let the player give stays the player's, with
+// the group's rights dropped where the group changes. With the hive a symbolic link, the link
+// stays and the file it leads to is replaced. A kept parse is compared with the file before it is
+// trusted while the file's times are within a tick of the moment it was read.
 //
 // Failures: "Settings file %s is not a regular file", "... cannot be read", "... is too large",
 // "... is damaged at line %d", "... is in use by another copy of the game", "... would be too

@@ -1,4 +1,4 @@
-#include "HiveKeys.h"
+#include "store/HiveKeys.h"
 
 #include <algorithm>
 #include <limits>
@@ -137,6 +137,8 @@ size_t qHash(const IndexName &key, size_t seed)
 qsizetype HiveItems(const HiveKey &root)
 {
     qsizetype items = qsizetype(root.Values.size());
+    for (const HiveValue &value : root.Values)
+        items += qsizetype(value.Duplicates.size());
     for (const auto &sub : root.Subkeys)
         items += 1 + HiveItems(*sub);
     return items;
@@ -150,6 +152,8 @@ bool StorableName(const QString &name)
 QStringList KeyNames(const QString &key)
 {
     const QStringList names = key.split(u'\\');
+    if (names.size() >= MaxKeyDepth)
+        return {};
     for (const QString &name : names)
         if (name.isEmpty() || !StorableName(name))
             return {};
@@ -192,18 +196,31 @@ HiveKey &CreateKey(HiveKey &root, const QStringList &names, qsizetype &made)
 
 bool RemoveKey(Hive &hive, const QStringList &names)
 {
-    HiveKey *parent = FindKey(hive.Root, names.first(names.size() - 1));
-    if (!parent)
-        return false;
-    const auto found = std::find_if(
-        parent->Subkeys.begin(), parent->Subkeys.end(),
-        [&](const std::unique_ptr<HiveKey> &sub) { return SameName(sub->Name, names.last()); });
-    if (found == parent->Subkeys.end())
-        return false;
-    AddRemovedText(**found, hive.Removed);
-    parent->Subkeys.erase(found);
-    parent->SubkeyIndex.clear(); // rebuilt at the next look-up
-    return true;
+    std::vector<HiveKey *> path{&hive.Root};
+    for (const QString &name : names.first(names.size() - 1)) {
+        path.push_back(FindKey(*path.back(), {name}));
+        if (!path.back())
+            return false;
+    }
+    QString name = names.last();
+    // A key the text names only on the way to its subkeys has no lines of its own: it goes
+    // with the last of them, so that the text keeps every byte but the removed key's.
+    for (;;) {
+        HiveKey &parent = *path.back();
+        const auto found = std::find_if(
+            parent.Subkeys.begin(), parent.Subkeys.end(),
+            [&](const std::unique_ptr<HiveKey> &sub) { return SameName(sub->Name, name); });
+        if (found == parent.Subkeys.end())
+            return false;
+        AddRemovedText(**found, hive.Removed);
+        parent.Subkeys.erase(found);
+        parent.SubkeyIndex.clear(); // rebuilt at the next look-up
+        path.pop_back();
+        if (path.empty() || parent.Section.Begin >= 0 || !parent.Values.empty() ||
+            !parent.Subkeys.empty())
+            return true;
+        name = parent.Name;
+    }
 }
 
 HiveValue *FindValue(HiveKey &key, const QString &name)

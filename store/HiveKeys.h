@@ -79,11 +79,12 @@ struct Hive {
     std::vector<TextSpan> Removed = {}; // the text of keys removed since it was made
 };
 
-// How many keys and values the hive holds.
+// How many keys and values the hive holds, as a read of its text counts them: a name given
+// twice counts for each of its lines.
 qsizetype HiveItems(const HiveKey &root);
 
 // The full path of a key given relative to HKEY_LOCAL_MACHINE, or an empty list when the path
-// holds a name that cannot be a key's.
+// holds a name that cannot be a key's or goes deeper than MaxKeyDepth.
 QStringList KeyNames(const QString &key);
 // A line break in a name would end its line in the file.
 bool StorableName(const QString &name);
@@ -92,7 +93,8 @@ HiveKey *FindKey(HiveKey &root, const QStringList &names);
 HiveKey &CreateKey(HiveKey &root, const QStringList &names);
 // The same, adding to made the number of keys it had to create.
 HiveKey &CreateKey(HiveKey &root, const QStringList &names, qsizetype &made);
-// Removes the key with its subtree and their lines; false when there is none.
+// Removes the key with its subtree and their lines, and the keys above it that only led to it;
+// false when there is none.
 bool RemoveKey(Hive &hive, const QStringList &names);
 HiveValue *FindValue(HiveKey &key, const QString &name);
 // A value already there keeps its place, the case of its name and the lines above it; set to

@@ -1,4 +1,4 @@
-#include "HiveText.h"
+#include "store/HiveText.h"
 
 #include <algorithm>
 #include <utility>
@@ -343,6 +343,7 @@ public:
         const QByteArray &old = Target.Text;
         for (const TextSpan &removed : Target.Removed)
             Edits.push_back({removed.Begin, removed.End, Replaced});
+        LinesRemoved = !Target.Removed.empty();
         const Anchor top{Target.Root, nullptr};
         const bool addHeader = !Target.HeaderSeen && !Target.Root.Subkeys.empty();
         if (addHeader)
@@ -377,12 +378,18 @@ public:
         }
         text += QByteArrayView(old).sliced(copied);
 
+        if (LinesRemoved) {
+            // Comment lines about lines taken out may now stand above another section, and a
+            // key removed may have been the one whose section first named a key above it: the
+            // hive is read again from the text. Rare: a key deleted, a name given twice set.
+            Target = Hive{};
+            ParseHive(text, Target);
+            return text;
+        }
         Move(Target.Root);
         for (std::size_t i = 0; i < Edits.size(); ++i)
             for (const auto &[offset, within] : Edits[i].Placed)
                 *offset = placed[i] + within;
-        for (HiveValue *value : Rewritten)
-            value->Duplicates.clear();
         Target.TrailingBegin = MovedBegin(Target.TrailingBegin);
         Target.HeaderSeen = Target.HeaderSeen || addHeader;
         Target.Removed.clear();
@@ -421,8 +428,8 @@ private:
     Hive &Target;
     QByteArray Eol;
     std::vector<Edit> Edits;
-    std::vector<HiveValue *> Rewritten; // values whose duplicate lines go
-    std::vector<qint32> Shifts;         // how far the old text moves before each edit
+    bool LinesRemoved = false;  // of keys removed or of names given twice
+    std::vector<qint32> Shifts; // how far the old text moves before each edit
 
     Edit &Insert(qint32 at, EditOrder order, QByteArray text = {})
     {
@@ -461,7 +468,7 @@ private:
                              value, Eol);
                     for (const TextSpan &duplicate : value.Duplicates)
                         Edits.push_back({duplicate.Begin, duplicate.End, Replaced});
-                    Rewritten.push_back(&value);
+                    LinesRemoved = LinesRemoved || !value.Duplicates.empty();
                 } else {
                     if (end < 0)
                         end = KeyEnd(key);

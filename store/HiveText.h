@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HiveKeys.h"
+#include "store/HiveKeys.h"
 
 #include <QByteArray>
 
@@ -15,5 +15,7 @@ int ParseHive(const QByteArray &text, Hive &hive);
 
 // The text of the hive: its text as read, with the lines of the values set and of the keys and
 // values added or removed since written anew, in the text's own line ends. Every other byte
-// stays as it was. The hive then describes the text returned.
+// stays as it was. The hive then describes the text returned; where lines were taken out (a key
+// removed, a name given twice set), it is the text's parse, and keys and values found in it
+// before are gone.
 QByteArray HiveText(Hive &hive);

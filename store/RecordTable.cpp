@@ -1,6 +1,6 @@
-#include "RecordTable.h"
+#include "store/RecordTable.h"
 
-#include "Registry.h"
+#include "store/Registry.h"
 
 QString RecordNameValue(int place)
 {

@@ -1,8 +1,8 @@
-#include "Registry.h"
+#include "store/Registry.h"
 
-#include "HiveFile.h"
-#include "HiveKeys.h"
-#include "PlatformError.h"
+#include "platform/PlatformError.h"
+#include "store/HiveFile.h"
+#include "store/HiveKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,15 +49,16 @@ int IntegerValue(HiveKey *key, const QString &name)
     return int(DwordOf(value->Data));
 }
 
-[[noreturn]] void ThrowNotSet(const QString &name)
+// details: why the save was refused, when it was.
+[[noreturn]] void ThrowNotSet(const QString &name, const QString &details = QString())
 {
-    throw EPlatformError(QStringLiteral("Failed to set data for '%1'").arg(name));
+    throw EPlatformError(QStringLiteral("Failed to set data for '%1'").arg(name), details);
 }
 
-void StoreValue(HiveKey *key, HiveValue value)
+void StoreValue(HiveKey *key, HiveValue value, const QString &notOpened)
 {
     if (!key || !StorableName(value.Name))
-        ThrowNotSet(value.Name);
+        ThrowNotSet(value.Name, key ? QString() : notOpened);
     SetValue(*key, std::move(value));
 }
 
@@ -79,7 +80,8 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
                 return true;
             });
             opened = true;
-        } catch (const HiveNotSaved &) {
+        } catch (const HiveNotSaved &notSaved) {
+            NotOpened = notSaved.why();
         }
     }
     if (opened)
@@ -90,6 +92,7 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
 void TRegistry::CloseKey()
 {
     OpenPath.clear();
+    NotOpened.clear();
 }
 
 bool TRegistry::ValueExists(const QString &name) const
@@ -124,7 +127,7 @@ void TRegistry::Change(const std::function<void(RegistryChange &)> &change)
 {
     // Without an open key there is nothing to lock or save: its writes fail as they come.
     if (OpenPath.isEmpty()) {
-        RegistryChange values(nullptr);
+        RegistryChange values(nullptr, NotOpened);
         change(values);
         return;
     }
@@ -136,8 +139,8 @@ void TRegistry::Change(const std::function<void(RegistryChange &)> &change)
             firstWritten = values.FirstWritten;
             return values.Written;
         });
-    } catch (const HiveNotSaved &) {
-        ThrowNotSet(firstWritten);
+    } catch (const HiveNotSaved &notSaved) {
+        ThrowNotSet(firstWritten, notSaved.why());
     }
 }
 
@@ -158,8 +161,8 @@ void TRegistry::OpenKeyAndChange(const QString &key,
             firstWritten = values.FirstWritten;
             return created || values.Written;
         });
-    } catch (const HiveNotSaved &) {
-        ThrowNotSet(firstWritten);
+    } catch (const HiveNotSaved &notSaved) {
+        ThrowNotSet(firstWritten, notSaved.why());
     }
     if (!names.isEmpty())
         OpenPath = key;
@@ -182,11 +185,22 @@ bool TRegistry::DeleteKey(const QString &key)
         return false;
     try {
         return HiveFile(path).Change([&](Hive &hive) { return RemoveKey(hive, names); }, true);
-    } catch (const HiveNotSaved &) {
+    } catch (const HiveNotSaved &notSaved) {
         throw EPlatformError(
             QStringLiteral("Settings file %1 could not be cleared; it was left as it was")
-                .arg(path));
+                .arg(path),
+            notSaved.why());
     }
+}
+
+namespace
+{
+QString ConfigFolder; // in place of ~/.config when set
+} // namespace
+
+void TRegistry::UseConfigFolder(const QString &folder)
+{
+    ConfigFolder = folder;
 }
 
 QString TRegistry::HivePath()
@@ -194,7 +208,9 @@ QString TRegistry::HivePath()
     // A relative XDG_CONFIG_HOME is to be ignored, and a home that is not an absolute path
     // gives no folder at all.
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!QDir::isAbsolutePath(config)) {
+    if (!QDir::isAbsolutePath(config) && !ConfigFolder.isEmpty()) {
+        config = ConfigFolder;
+    } else if (!QDir::isAbsolutePath(config)) {
         const QString home = qEnvironmentVariable("HOME");
         if (!QDir::isAbsolutePath(home))
             throw EPlatformError(QStringLiteral("Cannot determine the settings folder: neither "
@@ -221,13 +237,13 @@ int RegistryChange::ReadInteger(const QString &name) const
 
 void RegistryChange::WriteString(const QString &name, const QString &value)
 {
-    StoreValue(Key, HiveValue{name, RegSz, value.toUtf8() + '\0'});
+    StoreValue(Key, HiveValue{name, RegSz, value.toUtf8() + '\0'}, NotOpened);
     Wrote(name);
 }
 
 void RegistryChange::WriteInteger(const QString &name, int value)
 {
-    StoreValue(Key, HiveValue{name, RegDword, DwordBytes(quint32(value))});
+    StoreValue(Key, HiveValue{name, RegDword, DwordBytes(quint32(value))}, NotOpened);
     Wrote(name);
 }
 

@@ -42,7 +42,8 @@ public:
     // '%s'".
     int ReadInteger(const QString &name) const;
     // Creates or replaces the value, whatever type it had; fails with "Failed to set data for '%s'"
-    // when there is no open key or the hive cannot be saved.
+    // when there is no open key or the hive cannot be saved, with why in its details when a save
+    // (this one, or the open that was to create the key) was refused.
     void WriteString(const QString &name, const QString &value);
     void WriteInteger(const QString &name, int value);
 
@@ -66,9 +67,13 @@ public:
     // The hive file: $XDG_CONFIG_HOME/sdvigunki/registry.reg, or ~/.config/sdvigunki/registry.reg
     // when that variable is unset or not an absolute path. Fails when neither gives a folder.
     static QString HivePath();
+    // Makes HivePath use folder in place of ~/.config: a build tree's own, so that its runs
+    // leave the player's settings alone. Set once, before the first use.
+    static void UseConfigFolder(const QString &folder);
 
 private:
-    QString OpenPath; // the open key's path, empty while none is open
+    QString OpenPath;  // the open key's path, empty while none is open
+    QString NotOpened; // why the last open could not create its key, when it could not
 };
 
 // The open key's values during one TRegistry::Change; reads and writes behave as TRegistry's.
@@ -83,10 +88,14 @@ public:
 
 private:
     friend class TRegistry;
-    explicit RegistryChange(HiveKey *key) : Key(key) {}
+    explicit RegistryChange(HiveKey *key, const QString &notOpened = QString())
+        : Key(key), NotOpened(notOpened)
+    {
+    }
     void Wrote(const QString &name);
 
     HiveKey *Key; // null when the key is gone or none is open
+    QString NotOpened;
     bool Written = false;
     QString FirstWritten;
 };

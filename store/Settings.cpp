@@ -1,8 +1,8 @@
-#include "Settings.h"
+#include "store/Settings.h"
 
-#include "PlatformError.h"
-#include "RecordTable.h"
-#include "Registry.h"
+#include "platform/PlatformError.h"
+#include "store/RecordTable.h"
+#include "store/Registry.h"
 
 #include <QFile>
 #include <algorithm>
@@ -85,6 +85,17 @@ QString Settings::StoreSkinFolder(const QString &path)
     Registry.OpenKey(SettingsKey, true);
     Registry.WriteString(QStringLiteral("SkinPath"), path);
     return Registry.ReadString(QStringLiteral("SkinPath"));
+}
+
+void Settings::StoreOwnFolders(const QString &startDir, bool sound, bool skin)
+{
+    Registry.OpenKey(SettingsKey, true);
+    Registry.Change([&](RegistryChange &values) {
+        if (sound)
+            values.WriteString(QStringLiteral("InstDir"), DefaultInstDir(startDir));
+        if (skin)
+            values.WriteString(QStringLiteral("SkinPath"), DefaultSkinPath(startDir));
+    });
 }
 
 void Settings::ReadRecordTable(const std::function<void(int place, const QString &name)> &nameRead,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordTable.h"
-#include "Registry.h"
+#include "store/RecordTable.h"
+#include "store/Registry.h"
 
 #include <QString>
 #include <functional>
@@ -37,6 +37,9 @@ public:
     QString SkinFolder();
     // Stores path as the skin folder and gives it back as read after the write.
     QString StoreSkinFolder(const QString &path);
+    // Stores the folders of a fresh start in startDir, in one change: the sound folder's
+    // (InstDir), the skin folder (SkinPath) or both. The other values stay as they are.
+    void StoreOwnFolders(const QString &startDir, bool sound, bool skin);
 
     // Reads the record table (::ReadRecordTable) from the key, created when missing.
     void ReadRecordTable(const std::function<void(int place, const QString &name)> &nameRead,

@@ -1,9 +1,9 @@
-#include "HiveFiles.h"
+#include "tests/HiveFiles.h"
 
-#include "HiveFile.h"
-#include "PlatformError.h"
-#include "Registry.h"
-#include "TestFiles.h"
+#include "platform/PlatformError.h"
+#include "store/HiveFile.h"
+#include "store/Registry.h"
+#include "tests/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +90,16 @@ QString FailureOf(const std::function<void()> &action)
         action();
     } catch (const EPlatformError &error) {
         return error.text();
+    }
+    return QString();
+}
+
+QString FailureWithDetailsOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const EPlatformError &error) {
+        return error.text() + "\n" + error.details();
     }
     return QString();
 }

@@ -57,3 +57,5 @@ QByteArray ReadHive();
 QStringList SaveLeftovers();
 // The text of the failure that action, a use of the settings, raises; empty when it raises none.
 QString FailureOf(const std::function<void()> &action);
+// The same with the failure's details after it, on a line of their own.
+QString FailureWithDetailsOf(const std::function<void()> &action);

@@ -1,24 +1,24 @@
 // The settings file under the accessor: when it is read again, what is refused, where it lives,
 // the writers' lock, saves within the limits, full disks, and copies that write at once or are
 // killed while they write.
-#include "FileSizeLimit.h"
-#include "HiveFile.h"
-#include "HiveFiles.h"
-#include "PlatformError.h"
-#include "PlayerRights.h"
-#include "RecordTable.h"
-#include "Registry.h"
-#include "Settings.h"
-#include "TestFiles.h"
+#include "platform/PlatformError.h"
+#include "store/HiveFile.h"
+#include "store/RecordTable.h"
+#include "store/Registry.h"
+#include "store/Settings.h"
+#include "tests/FileSizeLimit.h"
+#include "tests/HiveFiles.h"
+#include "tests/PlayerRights.h"
+#include "tests/TestFiles.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -33,8 +33,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <memory>
 #include <optional>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -144,13 +146,15 @@ private slots:
         QVERIFY(!other.OpenKey(Key, false)); // the failed writes did not bring it back
     }
 
-    // A parsed copy may be kept only while the file is the same: a change from outside is seen
-    // even when it keeps the size, or the size and the modification time.
+    // A parsed copy may be kept only while the file is the same: a change from outside is seen,
+    // and not undone by the next save, even when it keeps the size, or the size and the
+    // modification time (put back as touch -r, cp -p or rsync -t --inplace do).
     void outsideChangesOfTheSameSize_data()
     {
         QTest::addColumn<bool>("inPlace"); // rewritten in place, or replaced by another file
         QTest::addColumn<bool>("sameTime");
         QTest::newRow("rewritten in place") << true << false;
+        QTest::newRow("rewritten in place, time put back") << true << true;
         QTest::newRow("replaced, same time") << false << true;
     }
 
@@ -163,23 +167,28 @@ private slots:
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, false));
         QCOMPARE(registry.ReadString("A"), "1");
-        const QDateTime modified = QFileInfo(path).lastModified();
-        if (inPlace) {
-            // Later by a whole second, as a coarse clock could not tell otherwise.
-            QVERIFY(WriteFile(path, HiveHeader + "\"A\"=\"2\"\n"));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.setFileTime(modified.addSecs(1), QFileDevice::FileModificationTime));
-        } else {
-            QVERIFY(WriteFile(path + ".new", HiveHeader + "\"A\"=\"2\"\n"));
-            QFile file(path + ".new");
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
-            file.close();
-            QVERIFY(std::rename(qPrintable(path + ".new"), qPrintable(path)) == 0);
-        }
-        QCOMPARE(QFileInfo(path).lastModified() == modified, sameTime);
+        struct stat before;
+        QCOMPARE(::stat(qPrintable(path), &before), 0);
+        // The time given back to the file, to the nanosecond; otherwise later by a whole second,
+        // as a coarse clock could not tell otherwise.
+        timespec times[2] = {before.st_atim, before.st_mtim};
+        if (!sameTime)
+            times[1].tv_sec += 1;
+        const QString written = inPlace ? path : path + ".new";
+        QVERIFY(WriteFile(written, HiveHeader + "\"A\"=\"2\"\n"));
+        QCOMPARE(::utimensat(AT_FDCWD, qPrintable(written), times, 0), 0);
+        if (!inPlace)
+            QVERIFY(std::rename(qPrintable(written), qPrintable(path)) == 0);
+        struct stat after;
+        QCOMPARE(::stat(qPrintable(path), &after), 0);
+        QCOMPARE(after.st_ino == before.st_ino, inPlace);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                     after.st_mtim.tv_nsec == before.st_mtim.tv_nsec,
+                 sameTime);
         QCOMPARE(registry.ReadString("A"), "2");
+        registry.WriteString("B", "3");
+        QCOMPARE(ReadHive(), HiveHeader + "\"A\"=\"2\"\n\"B\"=\"3\"\n");
     }
 
     // Only a regular file of at most 16 MB is read; anything else fails at once, before a byte
@@ -280,25 +289,35 @@ private slots:
 
     // A save never writes a file that a read would refuse: past 16 MB or 200,000 keys and
     // values it fails with its own message and the file stays as it was; within them it is
-    // saved, and a file near the limit stays near it.
+    // saved, and a file near the limit stays near it. A name given twice is two values to a
+    // read until a save of that name takes its second line.
     void saveWithinTheLimits_data()
     {
-        QTest::addColumn<QString>("fill");  // what fills the hive: "bytes" or "values"
+        QTest::addColumn<QString>("fill");  // what fills the hive: "bytes", "values" or
+                                            // "values, one twice"
         QTest::addColumn<qint64>("amount"); // its size, or its number of values
-        QTest::addColumn<int>("written");   // the length of the string then written
+        QTest::addColumn<QString>("name");  // of the string then written
+        QTest::addColumn<int>("written");   // its length
         QTest::addColumn<bool>("saved");
         const qint64 limit = 16 * 1024 * 1024;
-        QTest::newRow("hex near 16 MB, small write") << "bytes" << limit - 200 << 10 << true;
-        QTest::newRow("hex near 16 MB, write past it") << "bytes" << limit - 200 << 300 << false;
+        QTest::newRow("hex near 16 MB, small write")
+            << "bytes" << limit - 200 << "New" << 10 << true;
+        QTest::newRow("hex near 16 MB, write past it")
+            << "bytes" << limit - 200 << "New" << 300 << false;
         // The three keys and the values, with the one written.
-        QTest::newRow("200,000 items") << "values" << qint64(199'996) << 1 << true;
-        QTest::newRow("200,001 items") << "values" << qint64(199'997) << 1 << false;
+        QTest::newRow("200,000 items") << "values" << qint64(199'996) << "New" << 1 << true;
+        QTest::newRow("200,001 items") << "values" << qint64(199'997) << "New" << 1 << false;
+        QTest::newRow("200,001 items, a name given twice")
+            << "values, one twice" << qint64(199'996) << "New" << 1 << false;
+        QTest::newRow("200,000 items, the name given twice written")
+            << "values, one twice" << qint64(199'996) << "0" << 1 << true;
     }
 
     void saveWithinTheLimits()
     {
         QFETCH(QString, fill);
         QFETCH(qint64, amount);
+        QFETCH(QString, name);
         QFETCH(int, written);
         QFETCH(bool, saved);
         const qint64 limit = 16 * 1024 * 1024;
@@ -312,22 +331,27 @@ private slots:
         } else {
             for (qint64 i = 0; i < amount; ++i)
                 text += '"' + QByteArray::number(i) + "\"=dword:00000000\n";
+            if (fill == "values, one twice")
+                text += "\"0\"=dword:00000001\n";
         }
         QVERIFY(WriteHive(text));
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, false));
         const QString failure =
-            FailureOf([&] { registry.WriteString("New", QString(written, u'x')); });
+            FailureOf([&] { registry.WriteString(name, QString(written, u'x')); });
         if (saved) {
             QCOMPARE(failure, QString());
             QVERIFY(QFileInfo(TRegistry::HivePath()).size() <= limit);
-            QCOMPARE(registry.ReadString("New"), QString(written, u'x'));
+            QCOMPARE(registry.ReadString(name), QString(written, u'x'));
+            // As a next start reads it.
+            Hive next;
+            QCOMPARE(ParseHive(ReadHive(), next), 0);
         } else {
             QCOMPARE(failure, QStringLiteral("Settings file %1 would be too large: over 16 MB or "
                                              "200,000 keys and values; it was left as it was")
                                   .arg(TRegistry::HivePath()));
             QVERIFY(ReadHive() == text);
-            QVERIFY(!registry.ValueExists("New"));
+            QVERIFY(!registry.ValueExists(name));
         }
         QCOMPARE(SaveLeftovers(), QStringList());
     }
@@ -413,22 +437,38 @@ private slots:
     }
 
     // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say; without an absolute home
-    // there is no settings folder, and every operation says so.
+    // there is no settings folder, and every operation says so. A build tree's own folder stands
+    // in for ~/.config.
     void settingsFolder_data()
     {
         QTest::addColumn<QByteArray>("xdg");
         QTest::addColumn<QByteArray>("home");
         QTest::addColumn<QString>("path"); // empty when there is none
-        QTest::newRow("absolute XDG_CONFIG_HOME")
-            << QByteArray("/x/conf/") << QByteArray("/h") << "/x/conf/sdvigunki/registry.reg";
+        QTest::addColumn<QString>("own");  // the build tree's, if any
+        QTest::newRow("absolute XDG_CONFIG_HOME") << QByteArray("/x/conf/") << QByteArray("/h")
+                                                  << "/x/conf/sdvigunki/registry.reg" << QString();
         QTest::newRow("relative XDG_CONFIG_HOME")
-            << QByteArray("conf") << QByteArray("/h") << "/h/.config/sdvigunki/registry.reg";
-        QTest::newRow("empty XDG_CONFIG_HOME")
-            << QByteArray("") << QByteArray("/h") << "/h/.config/sdvigunki/registry.reg";
+            << QByteArray("conf") << QByteArray("/h") << "/h/.config/sdvigunki/registry.reg"
+            << QString();
+        QTest::newRow("empty XDG_CONFIG_HOME") << QByteArray("") << QByteArray("/h")
+                                               << "/h/.config/sdvigunki/registry.reg" << QString();
         QTest::newRow("root as home")
-            << QByteArray() << QByteArray("/") << "/.config/sdvigunki/registry.reg";
-        QTest::newRow("no home") << QByteArray() << QByteArray() << QString();
-        QTest::newRow("relative home") << QByteArray("conf") << QByteArray("h") << QString();
+            << QByteArray() << QByteArray("/") << "/.config/sdvigunki/registry.reg" << QString();
+        QTest::newRow("no home") << QByteArray() << QByteArray() << QString() << QString();
+        QTest::newRow("relative home")
+            << QByteArray("conf") << QByteArray("h") << QString() << QString();
+        QTest::newRow("a build tree's folder")
+            << QByteArray() << QByteArray("/h") << "/b/config/sdvigunki/registry.reg"
+            << "/b/config";
+        QTest::newRow("a build tree's folder, relative XDG_CONFIG_HOME")
+            << QByteArray("conf") << QByteArray("/h") << "/b/config/sdvigunki/registry.reg"
+            << "/b/config";
+        QTest::newRow("a build tree's folder without a home")
+            << QByteArray() << QByteArray() << "/b/config/sdvigunki/registry.reg"
+            << "/b/config";
+        QTest::newRow("a build tree's folder, absolute XDG_CONFIG_HOME")
+            << QByteArray("/x/conf") << QByteArray("/h") << "/x/conf/sdvigunki/registry.reg"
+            << "/b/config";
     }
 
     void settingsFolder()
@@ -436,6 +476,7 @@ private slots:
         QFETCH(QByteArray, xdg);
         QFETCH(QByteArray, home);
         QFETCH(QString, path);
+        QFETCH(QString, own);
         const QByteArray oldHome = qgetenv("HOME");
         const auto set = [](const char *name, const QByteArray &value) {
             if (value.isNull())
@@ -445,11 +486,13 @@ private slots:
         };
         set("XDG_CONFIG_HOME", xdg);
         set("HOME", home);
+        TRegistry::UseConfigFolder(own);
         QString found;
         const QString failure = FailureOf([&] { found = TRegistry::HivePath(); });
         TRegistry registry;
         const QString openFailure = FailureOf([&] { registry.OpenKey(Key, false); });
         const bool deleted = registry.DeleteKey(Key);
+        TRegistry::UseConfigFolder(QString());
         qputenv("HOME", oldHome);
         QCOMPARE(found, path);
         const QString noFolder = path.isEmpty() ? "Cannot determine the settings folder: neither "
@@ -574,23 +617,30 @@ private slots:
 
     // A save keeps who may do what with the file: owner and group, mode, ACL and extended
     // attributes go onto the new file, and a default ACL of the folder that the file did not
-    // have is not taken on. A save that cannot keep them (another user's file, written through
-    // its ACL, cannot be given back to that user) is refused and leaves the file as it was.
+    // have is not taken on. An owner or group the player may not give (another user's file,
+    // root's after sudo, a group the player is not in) becomes the player's, the group's rights
+    // going where the group changes, and the save is made all the same.
     void saveKeepsWhatTheFileHad_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("saved");
-        QTest::newRow("ACL of a named user") << "acl" << true;
-        QTest::newRow("extended attributes") << "xattr" << true;
-        QTest::newRow("folder's default ACL, none on the file") << "default acl" << true;
-        QTest::newRow("another group") << "group" << true;
-        QTest::newRow("another user's file, written through its ACL") << "owner" << false;
+        QTest::addColumn<bool>("newOwner"); // the player's now
+        QTest::addColumn<bool>("newGroup"); // the player's now, without rights of its own
+        QTest::newRow("ACL of a named user") << "acl" << false << false;
+        QTest::newRow("extended attributes") << "xattr" << false << false;
+        QTest::newRow("folder's default ACL, none on the file") << "default acl" << false << false;
+        QTest::newRow("another group") << "group" << false << false;
+        QTest::newRow("a group the player is not in") << "not my group" << false << true;
+        QTest::newRow("another user's file, written through its ACL") << "owner" << true << false;
+        QTest::newRow("another user's file in the player's group") << "my group" << true << false;
+        QTest::newRow("another user's file the player may not write, as root's after sudo")
+            << "root's" << true << true;
     }
 
     void saveKeepsWhatTheFileHad()
     {
         QFETCH(QString, kind);
-        QFETCH(bool, saved);
+        QFETCH(bool, newOwner);
+        QFETCH(bool, newGroup);
         QVERIFY2(!QStandardPaths::findExecutable("setfacl").isEmpty() &&
                      !QStandardPaths::findExecutable("getfacl").isEmpty(),
                  "setfacl and getfacl are missing: the Debian package acl has them");
@@ -599,8 +649,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         if (const QString missing = NoAttributesIn(folder); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        const QByteArray before = HiveHeader + "\"A\"=\"1\"\n";
-        QVERIFY(WriteHive(before));
+        QVERIFY(WriteHive(HiveHeader + "\"A\"=\"1\"\n"));
         QVERIFY(
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         const QByteArray name = QFile::encodeName(path);
@@ -612,13 +661,28 @@ private slots:
         }
         if (kind == "default acl")
             QCOMPARE(Run("setfacl", {"-d", "-m", "u:nobody:rw", folder}), QString());
-        if ((kind == "group" && ::chown(name, uid_t(-1), 65534) != 0) ||
-            (kind == "owner" && ::chown(name, 65534, gid_t(-1)) != 0))
+        if (kind == "my group" || kind == "root's")
+            QVERIFY(QFile::setPermissions(
+                path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                          (kind == "root's" ? QFile::ReadOther : QFile::Permissions())));
+        const bool otherGroup = kind == "group" || kind == "not my group" || kind == "root's";
+        const bool otherOwner = kind == "owner" || kind == "my group" || kind == "root's";
+        if (::chown(name, otherOwner ? 65534 : uid_t(-1), otherGroup ? 65534 : gid_t(-1)) != 0)
             QSKIP("giving the file to another user or group needs root's right to");
         if (kind == "owner")
             QCOMPARE(Run("setfacl", {"-m", "u:" + QString::number(geteuid()) + ":rw", path}),
                      QString());
-        const QString access = AccessOf(path);
+        // What the file had, with the player in place of an owner or group that could not be
+        // kept.
+        QString access = AccessOf(path);
+        if (newOwner)
+            access.replace(QRegularExpression("\n# owner: [^\n]*"),
+                           "\n# owner: " + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name));
+        if (newGroup)
+            access
+                .replace(QRegularExpression("\n# group: [^\n]*"),
+                         "\n# group: " + QString::fromLocal8Bit(getgrgid(getegid())->gr_name))
+                .replace(QRegularExpression("\ngroup::[^\n]*"), "\ngroup::---");
 
         TRegistry registry;
         QVERIFY(registry.OpenKey(Key, false));
@@ -631,11 +695,107 @@ private slots:
                 player.emplace();
             failure = FailureOf([&] { registry.WriteString("B", "2"); });
         }
-        QCOMPARE(failure, saved ? QString() : "Failed to set data for 'B'");
-        QCOMPARE(registry.ReadString("B"), saved ? "2" : "");
-        if (!saved)
-            QCOMPARE(ReadHive(), before);
+        QCOMPARE(failure, QString());
+        QCOMPARE(registry.ReadString("B"), "2");
         QCOMPARE(AccessOf(path), access);
+        QCOMPARE(SaveLeftovers(), QStringList());
+    }
+
+    // The writers' lock is taken through whatever access its file allows: one left by a copy run
+    // as root (sudo -E) stops no save. A save that cannot be made fails with the operation's own
+    // text and says in its details what could not be done, naming the file in the way, why, and
+    // what the player can do.
+    void saveRefusedSaysWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("details"); // FILE, LOCK and FOLDER stand for their paths
+        QTest::newRow("lock of another user") << "lock of another user" << QString();
+        QTest::newRow("lock that may not be opened")
+            << "lock that may not be opened"
+            << "The lock file LOCK cannot be opened: LOCK belongs to nobody, and you have no "
+               "right to it. Give it back to yourself (sudo chown -R root 'LOCK'), then try again.";
+        QTest::newRow("folder of another user")
+            << "folder of another user"
+            << "No lock file can be made in FOLDER: FOLDER belongs to nobody, and you have no "
+               "right to it. Give it back to yourself (sudo chown -R root 'FOLDER'), then try "
+               "again.";
+        QTest::newRow("read-only folder")
+            << "read-only folder"
+            << "No new settings file can be made in FOLDER: FOLDER may not be written. Give "
+               "yourself the right to (chmod u+w 'FOLDER'), then try again.";
+        QTest::newRow("read-only file")
+            << "read-only file"
+            << "The settings file FILE is read-only. Make it writable again (chmod u+w 'FILE'), "
+               "then try again.";
+        QTest::newRow("file size limit")
+            << "file size limit"
+            << "The new settings file cannot be written in FOLDER: the file would pass the file "
+               "size limit (ulimit -f). Raise the limit, then try again.";
+        QTest::newRow("a file in place of the folder")
+            << "a file in place of the folder"
+            << "The settings folder FOLDER cannot be made: FOLDER is in the way, and it is no "
+               "folder. Move it away, then try again.";
+    }
+
+    void saveRefusedSaysWhy()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, details);
+        const QString path = TRegistry::HivePath();
+        const QString folder = QFileInfo(path).path();
+        const QString lock = path + ".lock";
+        details.replace("FILE", path).replace("LOCK", lock).replace("FOLDER", folder);
+        const QByteArray before = HiveHeader + "\"A\"=\"1\"\n";
+        QVERIFY(WriteHive(before));
+        TRegistry registry;
+        QVERIFY(registry.OpenKey(Key, false));
+        QVERIFY(WriteFile(lock, ""));
+        if (kind == "lock of another user" || kind == "lock that may not be opened")
+            QVERIFY(::chown(qPrintable(lock), 65534, 65534) == 0 || geteuid() != 0);
+        if (kind == "lock that may not be opened")
+            QVERIFY(QFile::setPermissions(lock, QFile::Permissions()));
+        if (kind == "folder of another user") {
+            QVERIFY(QFile::remove(lock));
+            QVERIFY(::chown(qPrintable(folder), 65534, 65534) == 0 || geteuid() != 0);
+            QVERIFY(::chown(qPrintable(path), 65534, 65534) == 0 || geteuid() != 0);
+        }
+        if (QFileInfo(lock).ownerId() != 65534 && QFileInfo(folder).ownerId() != 65534 &&
+            kind.contains("another user"))
+            QSKIP("giving a file to another user needs root's right to");
+        if (kind == "read-only folder")
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        if (kind == "read-only file")
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        if (kind == "a file in place of the folder") {
+            QVERIFY(QDir(folder).removeRecursively());
+            QVERIFY(WriteFile(folder, "not a folder"));
+        }
+        QString failure, clearing;
+        {
+            const PlayerRights player;
+            std::optional<FileSizeLimit> full;
+            if (kind == "file size limit")
+                full.emplace(before.size());
+            // With no file the key is gone: opening it again fails to create it, and its write
+            // tells why.
+            if (kind == "a file in place of the folder")
+                QVERIFY(!registry.OpenKey(Key, true));
+            failure = FailureWithDetailsOf([&] { registry.WriteString("B", "2"); });
+            if (kind == "read-only folder")
+                clearing = FailureWithDetailsOf([&] { registry.DeleteKey(Key); });
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (details.isEmpty()) {
+            QCOMPARE(failure, QString());
+            QVERIFY(ReadHive().contains("\"B\"=\"2\""));
+            return;
+        }
+        QCOMPARE(failure, "Failed to set data for 'B'\n" + details);
+        if (kind == "read-only folder")
+            QCOMPARE(clearing, "Settings file " + path +
+                                   " could not be cleared; it was left as it was\n" + details);
+        if (kind != "a file in place of the folder")
+            QCOMPARE(ReadHive(), before);
         QCOMPARE(SaveLeftovers(), QStringList());
     }
 

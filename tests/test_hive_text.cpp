@@ -1,6 +1,6 @@
 // The hive's text without any file: bytes from memory parsed into keys and values, the limits
 // of what a hive holds, and the text written back.
-#include "HiveText.h"
+#include "store/HiveText.h"
 
 #include <QTest>
 #include <functional>
@@ -215,13 +215,30 @@ private slots:
                    "[HKEY_LOCAL_MACHINE\\Other\\Child]\n\n; about the again\n" +
                    key + "\n\"B\"=\"2\"\n; end\n"
             << Change([](Hive &hive) { return RemoveKey(hive, KeyNames("Software\\Brelkon")); })
-            << QByteArray(
-                   "REGEDIT4\n\n; other's\n[HKEY_LOCAL_MACHINE\\Other]\n\"X\"=\"x\"\n\n"
-                   "[HKEY_LOCAL_MACHINE\\Other\\Child]\n\n[HKEY_LOCAL_MACHINE\\Software]\n; end\n");
-        QTest::newRow("parent left empty")
+            << QByteArray("REGEDIT4\n\n; other's\n[HKEY_LOCAL_MACHINE\\Other]\n\"X\"=\"x\"\n\n"
+                          "[HKEY_LOCAL_MACHINE\\Other\\Child]\n; end\n");
+        // A key the file named only on the way to the one removed goes with it: it had no
+        // lines of its own.
+        QTest::newRow("parent without a section of its own")
             << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"X\"=\"x\"\n")
             << Change([](Hive &hive) { return RemoveKey(hive, KeyNames("Software\\Other")); })
+            << QByteArray("REGEDIT4\n");
+        QTest::newRow("parent with a section of its own")
+            << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software]\n\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"X\"=\"x\"\n")
+            << Change([](Hive &hive) { return RemoveKey(hive, KeyNames("Software\\Other")); })
             << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software]\n");
+        // Once a save took the second line of a name given twice, the comment above it stands
+        // above the key's next section, and goes with that section.
+        QTest::newRow("key removed after a name given twice was set")
+            << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Other]\n\"X\"=\"x\"\n") + key +
+                   "\n\"A\"=dword:1\n; note\n\"a\"=dword:2\n" + key + "\n\"B\"=\"b\"\n"
+            << Change([](Hive &hive) {
+                   SetNumber(hive, "A", 3);
+                   HiveText(hive);
+                   return RemoveKey(hive, KeyNames("Software\\Brelkon"));
+               })
+            << QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Other]\n\"X\"=\"x\"\n");
         QTest::newRow("no header yet") << QByteArray("\n \r\n") << Change([](Hive &hive) {
             SetString(hive, "V", "v");
             return true;

@@ -1,13 +1,13 @@
 // The record table without any window: its reading, which place a result takes, the table
 // shifted, and the update as one change of the settings, also against another writer and a
 // writer killed midway.
-#include "FileSizeLimit.h"
-#include "HiveFile.h"
-#include "HiveFiles.h"
-#include "PlatformError.h"
-#include "RecordTable.h"
-#include "Registry.h"
-#include "Settings.h"
+#include "platform/PlatformError.h"
+#include "store/HiveFile.h"
+#include "store/RecordTable.h"
+#include "store/Registry.h"
+#include "store/Settings.h"
+#include "tests/FileSizeLimit.h"
+#include "tests/HiveFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

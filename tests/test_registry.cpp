@@ -1,9 +1,9 @@
 // The settings accessor through its own calls: reading and writing values of every type, keys,
 // and what a save keeps of a file a person wrote.
-#include "HiveFiles.h"
-#include "PlatformError.h"
-#include "Registry.h"
-#include "TestFiles.h"
+#include "platform/PlatformError.h"
+#include "store/Registry.h"
+#include "tests/HiveFiles.h"
+#include "tests/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -384,9 +384,12 @@ private slots:
         registry.CloseKey();
         QVERIFY(!registry.ValueExists("X"));
 
-        // Paths with an empty name in them are no keys.
+        // Paths with an empty name in them, or deeper than a read takes, are no keys.
+        QVERIFY(registry.OpenKey(QString("k\\").repeated(510) + "k", true));
         const QByteArray before = ReadHive();
-        for (const QString path : {"", "\\Software", "Software\\", "Software\\\\Brelkon"}) {
+        for (const QString &path :
+             {QString(), QString("\\Software"), QString("Software\\"),
+              QString("Software\\\\Brelkon"), QString("k\\").repeated(511) + "k"}) {
             QVERIFY2(!registry.OpenKey(path, true), qPrintable(path));
             QVERIFY2(!registry.DeleteKey(path), qPrintable(path));
         }
@@ -430,9 +433,13 @@ private slots:
 
         QVERIFY(!registry.DeleteKey(Key));
         QVERIFY(registry.DeleteKey("Software\\Other"));
-        // The parent stays, now as an empty key.
-        QCOMPARE(ReadHive(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software]\n");
-        QVERIFY(registry.OpenKey("Software", false));
+        // The parent had no lines of its own, only those of its subkeys: it goes with them, and
+        // every other byte stays.
+        QCOMPARE(ReadHive(), "REGEDIT4\n");
+        QVERIFY(!registry.OpenKey("Software", false));
+        QVERIFY(registry.OpenKey("Software\\Other", true));
+        QVERIFY(registry.DeleteKey("Software\\Other"));
+        QCOMPARE(ReadHive(), "REGEDIT4\n");
     }
 
     // Comment and blank lines a person wrote stay where they stand when values are written.
