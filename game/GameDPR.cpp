@@ -1,7 +1,8 @@
-#include "Application.h"
-#include "CommandLine.h"
-#include "MainForm.h"
-#include "PlayerFolder.h"
+#include "game/CommandLine.h"
+#include "game/MainForm.h"
+#include "game/PlayerFolder.h"
+#include "platform/Application.h"
+#include "store/Registry.h"
 
 #include <csignal>
 
@@ -15,6 +16,8 @@ int main(int argc, char *argv[])
     // --version, which have returned above).
     if (!EnterPlayerFolder())
         return 1;
+    // Run from its build tree, the game keeps its settings there, apart from the player's.
+    TRegistry::UseConfigFolder(BuildTreeConfigFolder(QStringLiteral("/proc/self/exe")));
     // The desktop entry's id as Wayland's app id (from the desktop file name) and as the X11
     // class (from the application name) ties the windows to the menu entry and its icon.
     const QString id = QStringLiteral("io.github.sdvigunki.sdvigunki");

@@ -1,14 +1,19 @@
-#include "PlayerFolder.h"
+#include "game/PlayerFolder.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
@@ -24,6 +29,9 @@ const char *const LockName = ".lock";
 const char *const RecordName = ".installed-data";
 // The default files are small: a larger file in their place is the player's own.
 constexpr qint64 ReadLimit = 16 << 20;
+// What marks the temporary name of a link this program makes: ".1.bmp.sdvigunki-link-" and a
+// random number.
+const char *const TemporaryMark = ".sdvigunki-link-";
 
 QString Reason()
 {
@@ -106,9 +114,8 @@ bool OurLink(const QString &target, const QString &name)
 bool ReplaceByLink(int dirFd, const QByteArray &name, const QByteArray &target)
 {
     for (int attempt = 0;; ++attempt) {
-        const QByteArray temp = '.' + name + '.' +
-                                QByteArray::number(QRandomGenerator::system()->generate64(), 16) +
-                                ".new";
+        const QByteArray temp = '.' + name + TemporaryMark +
+                                QByteArray::number(QRandomGenerator::system()->generate64(), 16);
         if (::symlinkat(target.constData(), dirFd, temp.constData()) != 0) {
             if (errno == EEXIST && attempt < 10)
                 continue;
@@ -123,28 +130,69 @@ bool ReplaceByLink(int dirFd, const QByteArray &name, const QByteArray &target)
     }
 }
 
+// Whether the entry name of the folder dirFd is a temporary link that a start killed before it
+// renamed it left: a link at a name with our mark, or at the name earlier versions gave theirs
+// (".1.bmp.", a hexadecimal number, ".new") leading to an installation's file.
+bool LeftTemporaryLink(int dirFd, const QByteArray &name)
+{
+    static const QRegularExpression ours(QStringLiteral("^\\.(.+)\\.sdvigunki-link-[0-9a-f]+$"));
+    static const QRegularExpression earlier(QStringLiteral("^\\.(.+)\\.[0-9a-f]+\\.new$"));
+    const QString shown = QFile::decodeName(name);
+    const bool marked = ours.match(shown).hasMatch();
+    const QRegularExpressionMatch old = earlier.match(shown);
+    struct stat status;
+    if ((!marked && !old.hasMatch()) ||
+        ::fstatat(dirFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(status.st_mode))
+        return false;
+    if (marked)
+        return true;
+    char buffer[4096];
+    const ssize_t size = ::readlinkat(dirFd, name.constData(), buffer, sizeof buffer);
+    const QString target = QFile::decodeName(QByteArray(buffer, size > 0 ? size : 0));
+    return target.startsWith(u'/') && target.contains(QStringLiteral("/share/sdvigunki/")) &&
+           target.endsWith(u'/' + old.captured(1));
+}
+
+// Makes the folder path with the folders on its way, taking its name as the bytes it is.
+bool MakeFolders(const QByteArray &path)
+{
+    for (qsizetype end = path.indexOf('/', 1);; end = path.indexOf('/', end + 1)) {
+        const QByteArray part = end < 0 ? path : path.left(end);
+        if (!part.isEmpty() && ::mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (end < 0)
+            break;
+    }
+    struct stat status;
+    return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 class Preparation
 {
 public:
-    Preparation(const QString &dataFolder, const QString &folder)
-        : DataFolder(dataFolder), Folder(folder)
+    Preparation(const QString &dataFolder, const QByteArray &folder,
+                std::chrono::milliseconds lockWait)
+        : DataFolder(dataFolder), FolderName(folder), Folder(QFile::decodeName(folder)),
+          LockWait(lockWait)
     {
     }
 
     QStringList Run()
     {
-        if (!QDir().mkpath(Folder))
+        if (!MakeFolders(FolderName))
             return {QStringLiteral("could not make the folder %1").arg(Folder)};
         // The folder itself may be a link of the player's; what is inside it is looked at
         // without following any.
         const Descriptor folderFd(
-            ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            ::open(FolderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!folderFd.isOpen())
             return {QStringLiteral("could not open the folder %1: %2").arg(Folder, Reason())};
         const QString lockPath = Folder + u'/' + QLatin1String(LockName);
+        // Only the player may open it, since whoever can read it can hold its lock.
         const Descriptor lock(::openat(folderFd.get(), LockName,
-                                       O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                                       0666));
+                                       O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                                       0600));
         if (!lock.isOpen())
             return {QStringLiteral("could not lock %1 (%2), so the folder was not prepared")
                         .arg(lockPath, Reason())};
@@ -153,9 +201,24 @@ public:
             return {QStringLiteral("could not lock %1 (not a regular file), so the folder was "
                                    "not prepared")
                         .arg(lockPath)};
+        // Earlier versions let others read it.
+        if ((status.st_mode & 077) != 0 && status.st_uid == ::geteuid())
+            ::fchmod(lock.get(), 0600);
         // The kernel drops the lock when its holder ends in any way, so a launch killed here
-        // keeps no other waiting.
-        while (::flock(lock.get(), LOCK_EX) != 0) {
+        // keeps no other waiting. A holder that does not end (another start stopped with
+        // Ctrl+Z, another user) keeps this one waiting only so long: the game then starts with
+        // what is there.
+        QDeadlineTimer deadline(LockWait);
+        while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK && !deadline.hasExpired()) {
+                QThread::msleep(20);
+                continue;
+            }
+            if (errno == EWOULDBLOCK)
+                return {QStringLiteral("could not lock %1 within %2 seconds (another start "
+                                       "holds it), so the folder was not prepared")
+                            .arg(lockPath)
+                            .arg(std::chrono::duration<double>(LockWait).count())};
             if (errno != EINTR)
                 return {QStringLiteral("could not lock %1 (%2), so the folder was not prepared")
                             .arg(lockPath, Reason())};
@@ -173,7 +236,9 @@ public:
 
 private:
     const QString DataFolder;
-    const QString Folder;
+    const QByteArray FolderName; // as the system names it
+    const QString Folder;        // as the messages show it
+    const std::chrono::milliseconds LockWait;
     QHash<QByteArray, QByteArray> Record;
     QStringList Failures;
 
@@ -194,10 +259,30 @@ private:
             Failures << QStringLiteral("could not open the folder %1: %2").arg(path, Reason());
             return;
         }
+        RemoveLeftLinks(dirFd.get(), path);
         const QDir installed(DataFolder + u'/' + QLatin1String(subfolder));
         for (const QFileInfo &file : installed.entryInfoList(QDir::Files, QDir::Name))
             PrepareFile(dirFd.get(), QLatin1String(subfolder) + u'/' + file.fileName(),
                         file.absoluteFilePath());
+    }
+
+    // Removes the temporary links that starts killed while they made them left in the folder
+    // dirFd, at path.
+    void RemoveLeftLinks(int dirFd, const QString &path)
+    {
+        QList<QByteArray> left;
+        if (DIR *dir = ::fdopendir(::dup(dirFd))) {
+            while (const dirent *entry = ::readdir(dir)) {
+                if (LeftTemporaryLink(dirFd, entry->d_name))
+                    left << entry->d_name;
+            }
+            ::closedir(dir);
+        }
+        for (const QByteArray &name : left) {
+            if (::unlinkat(dirFd, name.constData(), 0) != 0 && errno != ENOENT)
+                Failures << QStringLiteral("could not remove %1/%2: %3")
+                                .arg(path, QFile::decodeName(name), Reason());
+        }
     }
 
     // Makes the file name ("skin/1.bmp") of the folder dirFd a link to the installed file,
@@ -221,9 +306,14 @@ private:
             char buffer[4096];
             const ssize_t size = ::readlinkat(dirFd, base.constData(), buffer, sizeof buffer);
             const QByteArray current(buffer, size > 0 ? size : 0);
-            if (current == target || !OurLink(QFile::decodeName(current), name))
+            // A link to another installation's file that is still there may be the player's
+            // choice, or that installation's own start: it stays, so that two installations
+            // never rewrite each other's links.
+            if (current == target || !OurLink(QFile::decodeName(current), name) ||
+                ::fstatat(dirFd, base.constData(), &status, 0) == 0 ||
+                (errno != ENOENT && errno != ENOTDIR))
                 return;
-            made = ReplaceByLink(dirFd, base, target); // an earlier installation's
+            made = ReplaceByLink(dirFd, base, target); // a removed installation's
         } else if (S_ISREG(status.st_mode)) {
             const std::optional<QByteArray> copy = ReadRegularFile(dirFd, base);
             QFile installed(installedFile);
@@ -254,17 +344,35 @@ QString InstalledDataFolder(const QString &programFile)
     return data.isDir() ? data.canonicalFilePath() : QString();
 }
 
-QString PlayerFolderPath()
+QString BuildTreeConfigFolder(const QString &programFile)
 {
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    const QString base =
-        dataHome.startsWith(u'/') ? dataHome : QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/sdvigunki");
+    const QString folder = QFileInfo(QFileInfo(programFile).canonicalFilePath()).path();
+    if (!QFileInfo::exists(folder + QStringLiteral("/CMakeCache.txt")))
+        return {};
+    return folder + QStringLiteral("/config");
 }
 
-QStringList PreparePlayerFolder(const QString &dataFolder, const QString &folder)
+QByteArray PlayerFolderPath()
 {
-    return Preparation(dataFolder, folder).Run();
+    // Taken as bytes: a name that is not valid UTF-8 (a KOI8-R folder) must stay the same name.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    if (dataHome.startsWith('/'))
+        return dataHome + "/sdvigunki";
+    const QByteArray home = qgetenv("HOME");
+    return (home.isEmpty() ? QByteArray("/") : home) + "/.local/share/sdvigunki";
+}
+
+bool InPlayerFolder()
+{
+    struct stat current, folder;
+    return ::stat(".", &current) == 0 && ::stat(PlayerFolderPath().constData(), &folder) == 0 &&
+           current.st_dev == folder.st_dev && current.st_ino == folder.st_ino;
+}
+
+QStringList PreparePlayerFolder(const QString &dataFolder, const QByteArray &folder,
+                                std::chrono::milliseconds lockWait)
+{
+    return Preparation(dataFolder, folder, lockWait).Run();
 }
 
 bool EnterPlayerFolder()
@@ -272,12 +380,12 @@ bool EnterPlayerFolder()
     const QString dataFolder = InstalledDataFolder(QStringLiteral("/proc/self/exe"));
     if (dataFolder.isEmpty())
         return true;
-    const QString folder = PlayerFolderPath();
+    const QByteArray folder = PlayerFolderPath();
     for (const QString &failure : PreparePlayerFolder(dataFolder, folder))
         std::fprintf(stderr, "sdvigunki: %s\n", failure.toLocal8Bit().constData());
-    if (::chdir(QFile::encodeName(folder).constData()) != 0) {
-        std::fprintf(stderr, "sdvigunki: could not start in %s: %s\n",
-                     folder.toLocal8Bit().constData(), std::strerror(errno));
+    if (::chdir(folder.constData()) != 0) {
+        std::fprintf(stderr, "sdvigunki: could not start in %s: %s\n", folder.constData(),
+                     std::strerror(errno));
         return false;
     }
     return true;

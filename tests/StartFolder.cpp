@@ -1,7 +1,7 @@
-#include "StartFolder.h"
+#include "tests/StartFolder.h"
 
-#include "MainForm.h"
-#include "TestFiles.h"
+#include "game/MainForm.h"
+#include "tests/TestFiles.h"
 
 #include <QDir>
 #include <QTest>
@@ -46,6 +46,7 @@ bool StartFolder::ShowGame(GameSession::Clock clock)
     if (!Ready)
         return SetUpFailed(QStringLiteral("the start folder is not ready"));
     Game = std::make_unique<TForm1>(nullptr, std::move(clock));
+    Game->TablesFile = QStringLiteral(BUILT_TABLES);
     Game->show();
     if (!QTest::qWaitForWindowActive(Game.get()))
         return SetUpFailed(QStringLiteral("the main window never became active"));

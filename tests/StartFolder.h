@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GameSession.h"
+#include "game/GameSession.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,7 +28,8 @@ public:
     // The settings file of this folder's runs.
     QString hivePath() const;
 
-    // Makes the main window as a player finds it after start-up here: shown and active. False
+    // Makes the main window as a player finds it after start-up here, with the tables of
+    // shortest solutions the build made: shown and active. False
     // when it never became active or the folder is not ready. It is closed when the folder goes.
     // Its game reads the time from clock.
     [[nodiscard]] bool ShowGame(GameSession::Clock clock = GameSession::SteadyClock());

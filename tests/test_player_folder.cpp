@@ -1,7 +1,7 @@
 // The player's start folder as the installed program prepares it, without a window: links to the
 // installed files, what the player put there left alone, copies of earlier versions, the lock,
 // symbolic links never written through, failures told.
-#include "PlayerFolder.h"
+#include "game/PlayerFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -9,10 +9,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <future>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -59,6 +63,23 @@ QString Entry(const QString &path)
     return QStringLiteral("file ") + QString::fromUtf8(ReadFile(path));
 }
 
+// How many descriptors of this process are open on the file of status.
+int DescriptorsOf(const struct stat &status)
+{
+    int count = 0;
+    for (const QFileInfo &fd :
+         QDir(QStringLiteral("/proc/self/fd"))
+             .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat open;
+        if (::stat(QFile::encodeName(fd.filePath()).constData(), &open) == 0 &&
+            open.st_dev == status.st_dev && open.st_ino == status.st_ino)
+            ++count;
+    }
+    return count;
+}
+
+const QByteArray NotUtf8Name = "\xc8\xe3\xf0\xe0"; // "Игра" in CP1251
+
 class TestPlayerFolder : public QObject
 {
     Q_OBJECT
@@ -79,6 +100,11 @@ class TestPlayerFolder : public QObject
         return true;
     }
 
+    QStringList Prepare(std::chrono::milliseconds lockWait = PlayerFolderLockWait) const
+    {
+        return PreparePlayerFolder(Data, QFile::encodeName(Folder), lockWait);
+    }
+
     // Whether every default file of the player's folder but those in except is a link to its
     // installed file, and the folder holds no temporary name.
     [[nodiscard]] bool AllLinked(const QStringList &except = {}) const
@@ -93,9 +119,10 @@ class TestPlayerFolder : public QObject
             }
         }
         for (const QString &subfolder : {QStringLiteral("skin"), QStringLiteral("sound")}) {
-            const QStringList left = QDir(Folder + u'/' + subfolder)
-                                         .entryList({QStringLiteral(".*new*")},
-                                                    QDir::AllEntries | QDir::Hidden | QDir::System);
+            const QStringList left =
+                QDir(Folder + u'/' + subfolder)
+                    .entryList({QStringLiteral(".*new*"), QStringLiteral(".*sdvigunki-link*")},
+                               QDir::AllEntries | QDir::Hidden | QDir::System);
             if (!left.isEmpty()) {
                 qWarning() << "temporary names left:" << left;
                 return false;
@@ -112,6 +139,9 @@ private slots:
     }
     void cleanup()
     {
+        // Qt's removal would take that name for another one, and leave it behind.
+        ::rename((QFile::encodeName(Temp.path()) + '/' + NotUtf8Name).constData(),
+                 QFile::encodeName(Temp.path() + QStringLiteral("/renamed")).constData());
         QDir(Temp.path()).removeRecursively();
         QVERIFY(QDir().mkpath(Temp.path()));
     }
@@ -120,11 +150,11 @@ private slots:
     // link, so that an upgrade reaches it by itself; a second start finds it ready.
     void firstStart()
     {
-        QCOMPARE(PreparePlayerFolder(Data, Folder), QStringList());
+        QCOMPARE(Prepare(), QStringList());
         QVERIFY(AllLinked());
         QVERIFY(WriteFile(Data + QStringLiteral("/skin/2.bmp"), "the next version"));
         QCOMPARE(ReadFile(Folder + QStringLiteral("/skin/2.bmp")), QByteArray("the next version"));
-        QCOMPARE(PreparePlayerFolder(Data, Folder), QStringList());
+        QCOMPARE(Prepare(), QStringList());
         QCOMPARE(QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({".lock", "skin", "sound"}));
     }
@@ -163,7 +193,7 @@ private slots:
         QVERIFY(WriteFile(Folder + QStringLiteral("/skin/mine/1.bmp"), "a skin of their own"));
         const QString before = Entry(tile);
 
-        QCOMPARE(PreparePlayerFolder(Data, Folder), QStringList());
+        QCOMPARE(Prepare(), QStringList());
         QCOMPARE(Entry(tile), before);
         QCOMPARE(ReadFile(Folder + QStringLiteral("/skin/mine/1.bmp")),
                  QByteArray("a skin of their own"));
@@ -207,7 +237,7 @@ private slots:
         }
         QVERIFY(WriteFile(Folder + QStringLiteral("/.installed-data"), record));
 
-        QCOMPARE(PreparePlayerFolder(Data, Folder), QStringList());
+        QCOMPARE(Prepare(), QStringList());
         if (linked)
             QVERIFY(AllLinked());
         else
@@ -219,15 +249,76 @@ private slots:
         QVERIFY(!QFileInfo::exists(Folder + QStringLiteral("/.installed-data")));
     }
 
-    // A link made by another installation (the game moved from /usr/local to the package) is
-    // ours, and leads to this installation's file from now on.
+    // A link made by another installation leads to this installation's file from now on once
+    // the file it led to is gone (the game moved from /usr/local to the package). While that file
+    // is there, the link stays: two installations side by side never rewrite each other's links,
+    // and a link the player made to the other one's file is theirs.
+    void linkOfAnotherInstallation_data()
+    {
+        QTest::addColumn<bool>("otherThere");
+        QTest::newRow("the other installation removed") << false;
+        QTest::newRow("the other installation still there") << true;
+    }
     void linkOfAnotherInstallation()
     {
+        QFETCH(bool, otherThere);
+        const QString other = Temp.path() + QStringLiteral("/usr/local/share/sdvigunki");
+        if (otherThere)
+            QVERIFY(WriteFile(other + QStringLiteral("/sound/shh.wav"), "the other one's sound"));
         QVERIFY(QDir().mkpath(Folder + QStringLiteral("/sound")));
-        QVERIFY(QFile::link(QStringLiteral("/usr/local/share/sdvigunki/sound/shh.wav"),
+        QVERIFY(QFile::link(other + QStringLiteral("/sound/shh.wav"),
                             Folder + QStringLiteral("/sound/shh.wav")));
-        QCOMPARE(PreparePlayerFolder(Data, Folder), QStringList());
-        QVERIFY(AllLinked());
+        const QString before = Entry(Folder + QStringLiteral("/sound/shh.wav"));
+        QCOMPARE(Prepare(), QStringList());
+        if (otherThere) {
+            QCOMPARE(Entry(Folder + QStringLiteral("/sound/shh.wav")), before);
+            QVERIFY(AllLinked({QStringLiteral("sound/shh.wav")}));
+        } else {
+            QVERIFY(AllLinked());
+        }
+    }
+
+    // The temporary links that a start killed between making and renaming them left are
+    // removed by the next; anything else at a name like theirs is the player's and stays.
+    void temporaryLinksLeft_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("what"); // "link" to the installed file, "notes", "file"
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("ours") << ".5.bmp.sdvigunki-link-3fa9c01b22e4d5f6"
+                              << "link" << true;
+        QTest::newRow("an earlier version's") << ".5.bmp.3fa9c01b22e4d5f6.new"
+                                              << "link" << true;
+        QTest::newRow("ours, to the player's notes") << ".5.bmp.sdvigunki-link-3fa9c01b22e4d5f6"
+                                                     << "notes" << true;
+        QTest::newRow("an earlier version's name, to the player's notes")
+            << ".5.bmp.3fa9c01b22e4d5f6.new"
+            << "notes" << false;
+        QTest::newRow("a file at our name") << ".5.bmp.sdvigunki-link-3fa9c01b22e4d5f6"
+                                            << "file" << false;
+        QTest::newRow("a name without the number") << ".5.bmp.new"
+                                                   << "link" << false;
+    }
+    void temporaryLinksLeft()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, what);
+        QFETCH(bool, removed);
+        const QString notes = Temp.path() + QStringLiteral("/notes.txt");
+        QVERIFY(WriteFile(notes, "the player's notes"));
+        const QString left = Folder + QStringLiteral("/skin/") + name;
+        QVERIFY(QDir().mkpath(Folder + QStringLiteral("/skin")));
+        if (what == "file")
+            QVERIFY(WriteFile(left, "the player's file"));
+        else
+            QVERIFY(
+                QFile::link(what == "link" ? Data + QStringLiteral("/skin/5.bmp") : notes, left));
+        const QString before = Entry(left);
+        QCOMPARE(Prepare(), QStringList());
+        QCOMPARE(Entry(left), removed ? QStringLiteral("nothing") : before);
+        QCOMPARE(ReadFile(notes), QByteArray("the player's notes"));
+        if (removed)
+            QVERIFY(AllLinked());
     }
 
     // A symbolic link anywhere the preparation writes is never written through: the lock file,
@@ -251,7 +342,7 @@ private slots:
         QVERIFY(QDir().mkpath(Folder));
         QVERIFY(QFile::link(target, Folder + u'/' + name));
 
-        const QStringList failures = PreparePlayerFolder(Data, Folder);
+        const QStringList failures = Prepare();
         QCOMPARE(QDir(notes).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"notes.txt"}));
         QCOMPARE(ReadFile(notes + QStringLiteral("/notes.txt")), QByteArray("the player's notes"));
@@ -277,21 +368,91 @@ private slots:
         struct stat status;
         QCOMPARE(::fstat(lock, &status), 0);
         std::future<QStringList> second =
-            std::async(std::launch::async, [this] { return PreparePlayerFolder(Data, Folder); });
-        // The kernel lists a launch waiting for a lock with an arrow before it.
-        const QByteArray inode = ':' + QByteArray::number(quint64(status.st_ino)) + ' ';
-        const auto waiting = [&inode] {
-            for (const QByteArray &line : ReadFile(QStringLiteral("/proc/locks")).split('\n')) {
-                if (line.contains("-> FLOCK") && line.contains(inode))
-                    return true;
-            }
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(waiting(), 30000);
+            std::async(std::launch::async, [this] { return Prepare(std::chrono::minutes(10)); });
+        // The second launch waits once it has the lock file open beside this test's descriptor.
+        QTRY_COMPARE_WITH_TIMEOUT(DescriptorsOf(status), 2, 30000);
         QVERIFY(!QFileInfo::exists(Folder + QStringLiteral("/skin")));
         ::close(lock);
         QCOMPARE(second.get(), QStringList());
         QVERIFY(AllLinked());
+    }
+
+    // A lock that is not let go (another start stopped with Ctrl+Z, or any holder that does not
+    // end) is waited for only so long: the start says so in one line and prepares nothing.
+    void lockHeldOn_data()
+    {
+        QTest::addColumn<bool>("stoppedStart");
+        QTest::newRow("held by a descriptor") << false;
+        QTest::newRow("held by a stopped start") << true;
+    }
+    void lockHeldOn()
+    {
+        QFETCH(bool, stoppedStart);
+        QVERIFY(QDir().mkpath(Folder));
+        const QByteArray lockName = QFile::encodeName(Folder + QStringLiteral("/.lock"));
+        int lock = -1;
+        pid_t holder = -1;
+        if (stoppedStart) {
+            holder = ::fork();
+            QVERIFY(holder >= 0);
+            if (holder == 0) {
+                const int fd = ::open(lockName.constData(), O_RDWR | O_CREAT, 0600);
+                if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                    ::_exit(1);
+                ::raise(SIGSTOP);
+                ::_exit(0);
+            }
+            int wstatus = 0;
+            QCOMPARE(::waitpid(holder, &wstatus, WUNTRACED), holder);
+            QVERIFY(WIFSTOPPED(wstatus));
+        } else {
+            lock = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(lock >= 0);
+            QCOMPARE(::flock(lock, LOCK_EX), 0);
+        }
+        const QStringList failures = Prepare(std::chrono::milliseconds(100));
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        } else {
+            ::close(lock);
+        }
+        QCOMPARE(failures,
+                 QStringList({QStringLiteral("could not lock %1/.lock within 0.1 seconds (another "
+                                             "start holds it), so the folder was not prepared")
+                                  .arg(Folder)}));
+        QVERIFY(!QFileInfo::exists(Folder + QStringLiteral("/skin")));
+        // Once let go, the next start prepares the folder.
+        QCOMPARE(Prepare(), QStringList());
+        QVERIFY(AllLinked());
+    }
+
+    // No one but the player can open the lock file, so no one else can hold it: a new one is
+    // made so, and one an earlier version made readable to all is made so too.
+    void lockForThePlayerAlone_data()
+    {
+        QTest::addColumn<int>("earlierMode"); // 0: no lock file yet
+        QTest::newRow("a new lock file") << 0;
+        QTest::newRow("an earlier version's") << 0644;
+        QTest::newRow("one open to all") << 0666;
+    }
+    void lockForThePlayerAlone()
+    {
+        QFETCH(int, earlierMode);
+        const QByteArray lockName = QFile::encodeName(Folder + QStringLiteral("/.lock"));
+        const mode_t mask = ::umask(0);
+        if (earlierMode) {
+            QVERIFY(QDir().mkpath(Folder));
+            const int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, earlierMode);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        const QStringList failures = Prepare();
+        ::umask(mask);
+        QCOMPARE(failures, QStringList());
+        struct stat status;
+        QCOMPARE(::stat(lockName.constData(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0600));
     }
 
     // What cannot be prepared is told, one line each, and the rest is prepared all the same.
@@ -303,7 +464,7 @@ private slots:
                                 .toHex() +
                             "  sound/shh.wav\n";
         QVERIFY(WriteFile(Folder + QStringLiteral("/.installed-data"), record));
-        const QStringList failures = PreparePlayerFolder(Data, Folder);
+        const QStringList failures = Prepare();
         QCOMPARE(failures.size(), 1);
         QVERIFY2(failures[0].startsWith(
                      QStringLiteral("could not open the folder %1/skin: ").arg(Folder)),
@@ -315,7 +476,7 @@ private slots:
         const QString blocked = Temp.path() + QStringLiteral("/file");
         QVERIFY(WriteFile(blocked, "a file where a folder should be"));
         QCOMPARE(
-            PreparePlayerFolder(Data, blocked + QStringLiteral("/sdvigunki")),
+            PreparePlayerFolder(Data, QFile::encodeName(blocked + QStringLiteral("/sdvigunki"))),
             QStringList({QStringLiteral("could not make the folder %1/sdvigunki").arg(blocked)}));
     }
 
@@ -344,25 +505,83 @@ private slots:
         QCOMPARE(InstalledDataFolder(Temp.path() + u'/' + program), installed ? Data : QString());
     }
 
+    // The folder's name is the variables' bytes, in whatever encoding the player's folders have
+    // (KOI8-R, CP1251), never re-encoded into another name.
     void playerFolderPath_data()
     {
         QTest::addColumn<QByteArray>("dataHome");
-        QTest::addColumn<QString>("folder");
-        QTest::newRow("XDG_DATA_HOME") << QByteArray("/data") << "/data/sdvigunki";
-        QTest::newRow("relative") << QByteArray("data") << "/home/player/.local/share/sdvigunki";
-        QTest::newRow("empty") << QByteArray("") << "/home/player/.local/share/sdvigunki";
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::newRow("XDG_DATA_HOME")
+            << QByteArray("/data") << QByteArray("/home/player") << QByteArray("/data/sdvigunki");
+        QTest::newRow("relative") << QByteArray("data") << QByteArray("/home/player")
+                                  << QByteArray("/home/player/.local/share/sdvigunki");
+        QTest::newRow("empty") << QByteArray("") << QByteArray("/home/player")
+                               << QByteArray("/home/player/.local/share/sdvigunki");
+        QTest::newRow("XDG_DATA_HOME in KOI8-R")
+            << QByteArray("/\xe4\xc1\xce\xce\xd9\xc5") << QByteArray("/home/player")
+            << QByteArray("/\xe4\xc1\xce\xce\xd9\xc5/sdvigunki");
+        QTest::newRow("HOME in CP1251") << QByteArray() << QByteArray("/home/\xc0\xed\xff")
+                                        << QByteArray("/home/\xc0\xed\xff/.local/share/sdvigunki");
     }
     void playerFolderPath()
     {
         QFETCH(QByteArray, dataHome);
-        QFETCH(QString, folder);
-        const QByteArray home = qgetenv("HOME");
-        qputenv("HOME", "/home/player");
-        qputenv("XDG_DATA_HOME", dataHome);
-        const QString path = PlayerFolderPath();
+        QFETCH(QByteArray, home);
+        QFETCH(QByteArray, folder);
+        const QByteArray oldHome = qgetenv("HOME");
         qputenv("HOME", home);
+        qputenv("XDG_DATA_HOME", dataHome);
+        const QByteArray path = PlayerFolderPath();
+        qputenv("HOME", oldHome);
         qunsetenv("XDG_DATA_HOME");
         QCOMPARE(path, folder);
+    }
+
+    // A folder whose name is not UTF-8 is made and prepared under that very name, and no other
+    // folder is made beside it.
+    void folderNameNotUtf8()
+    {
+        const QByteArray name = NotUtf8Name;
+        const QByteArray folder = QFile::encodeName(Temp.path()) + '/' + name + "/sdvigunki";
+        QCOMPARE(PreparePlayerFolder(Data, folder), QStringList());
+        struct stat status;
+        QCOMPARE(::lstat((folder + "/skin/1.bmp").constData(), &status), 0);
+        QVERIFY(S_ISLNK(status.st_mode));
+        QList<QByteArray> made;
+        if (DIR *dir = ::opendir(QFile::encodeName(Temp.path()).constData())) {
+            while (const dirent *entry = ::readdir(dir))
+                made << entry->d_name;
+            ::closedir(dir);
+        }
+        std::sort(made.begin(), made.end());
+        QCOMPARE(made, QList<QByteArray>({".", "..", "prefix", name}));
+    }
+
+    // A program run from its build tree keeps its settings there; an installed one and any
+    // other use the player's.
+    void buildTreeConfigFolder_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("config");
+        QTest::newRow("a build tree") << "build/sdvigunki"
+                                      << "build/config";
+        QTest::newRow("installed") << "prefix/lib/sdvigunki/sdvigunki"
+                                   << "";
+        QTest::newRow("a copy elsewhere") << "bin/sdvigunki"
+                                          << "";
+    }
+    void buildTreeConfigFolder()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, config);
+        const QString root = QFileInfo(Temp.path()).canonicalFilePath();
+        for (const QString &file :
+             {QStringLiteral("prefix/lib/sdvigunki/sdvigunki"), QStringLiteral("build/sdvigunki"),
+              QStringLiteral("build/CMakeCache.txt"), QStringLiteral("bin/sdvigunki")})
+            QVERIFY(WriteFile(root + u'/' + file, "a program"));
+        QCOMPARE(BuildTreeConfigFolder(root + u'/' + program),
+                 config.isEmpty() ? QString() : root + u'/' + config);
     }
 };
 
