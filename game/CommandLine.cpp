@@ -1,8 +1,10 @@
-#include "CommandLine.h"
+#include "game/CommandLine.h"
 
-#include "DisplayCheck.h"
+#include "game/DisplayCheck.h"
+#include "platform/Translation.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -26,15 +28,17 @@ const char *const QtOptionsWithValue[] = {
     "cmap",
 };
 const char *const QtFlags[] = {"reverse", "widgetcount", "sync", "nograb", "dograb", "testability"};
+// Those of them that Qt 6 takes in the form -style=fusion as well.
+const char *const QtOptionsWithEquals[] = {"style", "stylesheet", "qmljsdebugger"};
 
 void Print(FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
-// Qt takes its options only as words of their own (-platform offscreen): given as
+// Qt takes most of its options only as words of their own (-platform offscreen): given as
 // -platform=offscreen, it would pass over them and the game would open elsewhere. Returns the
-// first one given so, or nothing.
+// first one given so that Qt does not take so, or nothing.
 QString QtOptionWithEquals(const QStringList &arguments)
 {
     const auto isOneOf = [](const QString &name, const auto &names) {
@@ -52,10 +56,12 @@ QString QtOptionWithEquals(const QStringList &arguments)
         const bool withValue = isOneOf(name, QtOptionsWithValue);
         if (!withValue && !isOneOf(name, QtFlags))
             continue;
-        if (word.contains(u'='))
-            return argument;
-        if (withValue)
+        if (word.contains(u'=')) {
+            if (!isOneOf(name, QtOptionsWithEquals))
+                return argument;
+        } else if (withValue) {
             ++i; // its value, whatever it looks like
+        }
     }
     return QString();
 }
@@ -71,29 +77,33 @@ std::optional<int> ReadCommandLine(int argc, char *argv[])
     QCommandLineParser parser;
     // Qt's options are words after one dash (-platform), not bundles of letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(
-        QStringLiteral("Сдвигунки, the 15-puzzle: slide the tiles into order with the arrow keys "
-                       "or the mouse.\nQt's own options, such as -platform, -display and -style, "
-                       "are taken too."));
     // Not addHelpOption(): its --help-all would list Qt's options, which need an application
     // object to be listed.
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Displays this help."));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     for (const char *name : QtOptionsWithValue) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
     for (const char *name : QtFlags) {
         QCommandLineOption option(QString::fromLatin1(name));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    // Without an application object the parser cannot know the program's name.
+    // The usage is one text of ours rather than the parser's: without an application object the
+    // parser's own words would stay English whatever the language.
     const QString usage =
-        parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("sdvigunki"));
+        Translated("CommandLine",
+                   QT_TRANSLATE_NOOP("CommandLine",
+                                     "Использование: sdvigunki [параметры]\n"
+                                     "Сдвигунки, игра в пятнашки: расставьте фишки по порядку "
+                                     "стрелками на клавиатуре или мышью.\n"
+                                     "Принимаются и собственные параметры Qt, такие как -platform, "
+                                     "-display и -style.\n"
+                                     "\n"
+                                     "Параметры:\n"
+                                     "  -h, --help     Показать эту справку.\n"
+                                     "  -v, --version  Показать сведения о версии.\n"));
 
     QString error;
     if (!parser.parse(arguments))

@@ -1,15 +1,16 @@
 // Hostile files through the real program: broken tiles, pictures to cut, move sounds and
 // settings files. Each gives its clear message and the program goes on.
-#include "CreateSkin.h"
-#include "HiveFiles.h"
-#include "MainForm.h"
-#include "ModalAnswers.h"
-#include "PictureControl.h"
-#include "StartFolder.h"
-#include "TestFiles.h"
-#include "TestMain.h"
-#include "TestPictures.h"
-#include "WaveFile.h"
+#include "game/MainForm.h"
+#include "skins/CreateSkin.h"
+#include "skins/PictureControl.h"
+#include "tests/AddressSanitizer.h"
+#include "tests/HiveFiles.h"
+#include "tests/ModalAnswers.h"
+#include "tests/StartFolder.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+#include "tests/TestPictures.h"
+#include "tools/WaveFile.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -26,18 +27,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Under AddressSanitizer the address space is reserved at start, so it cannot be limited.
-#if defined(__SANITIZE_ADDRESS__)
-#define ADDRESS_SANITIZER
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ADDRESS_SANITIZER
-#endif
-#endif
-
 namespace
 {
 
+// Under AddressSanitizer the address space is reserved at start, so it cannot be limited.
 #ifndef ADDRESS_SANITIZER
 // The address space this process has taken, in bytes.
 rlim_t AddressSpace()
@@ -247,6 +240,10 @@ private slots:
             << Wave(36 + 8820, 0xfffffff0, 1, 8820) << "Could not read chunk data.";
         QTest::newRow("huge RIFF and data sizes")
             << Wave(0xffffffff, 16, 1, 0xffffffff, 10) << "Could not read chunk data.";
+        // Without its RIFF header SDL reads it as well, and allocates the 4 GB the data claims.
+        QTest::newRow("no RIFF header, data claiming 4 GB")
+            << Wave(36 + 200, 16, 1, 0xffffffff, 100).mid(8)
+            << "Sound file FILE has no RIFF header.";
         QTest::newRow("pipe") << QByteArray("pipe") << "Couldn't open FILE.";
         QTest::newRow("device") << QByteArray("device") << "Couldn't open FILE.";
         // At the output's rate this would take over 500 MB.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Files from outside that would hang the game or take its memory: a pipe or a device in place of
-# a tile or of the move sound, and a tiny wave at 1 Hz, which converted for the output would take
-# gigabytes. Each is reported at start-up and again at New game, the program stays usable, and
-# the wave costs no memory to speak of.
+# a tile or of the move sound, a tiny wave at 1 Hz, which converted for the output would take
+# gigabytes, and waves without their RIFF header, which SDL reads as well: one whose data claims
+# 4 GB, which SDL would allocate, and 1 MB of 255 channels of 24 bits, which it would decode to
+# 356 MB. Each is reported at start-up and again at New game, the program stays usable, and the
+# wave costs no memory to speak of.
 source "$(dirname "$0")/common.sh"
 start_xvfb
 cd "$start"
@@ -48,7 +50,21 @@ slow_wave() {
     head -c 6000 /dev/zero | tr '\0' '\200'
 }
 
-for fault in "tile pipe" "tile device" "sound pipe" "sound device" "1 Hz wave"; do
+# Waves that begin with "WAVE", without the RIFF header: 200 bytes of 16-bit mono whose data chunk
+# claims 4 GB, and 1 MB of 255 channels of 24 bits in blocks of 3 bytes.
+claiming_wave() {
+    printf 'WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x44\xac\x00\x00\x88\x58\x01\x00'
+    printf '\x02\x00\x10\x00data\xff\xff\xff\xff'
+    head -c 200 /dev/zero
+}
+channels_wave() {
+    printf 'WAVEfmt \x10\x00\x00\x00\x01\x00\xff\x00\x44\xac\x00\x00\xcc\x04\x02\x00'
+    printf '\x03\x00\x18\x00data\x00\x00\x10\x00'
+    head -c 1048576 /dev/zero
+}
+
+for fault in "tile pipe" "tile device" "sound pipe" "sound device" "1 Hz wave" \
+    "wave without RIFF claiming 4 GB" "wave without RIFF of 255 channels"; do
     rm -rf skin sound/shh.wav
     cp -r "$work/skin.good" skin
     cp "$work/shh.good" sound/shh.wav
@@ -58,6 +74,8 @@ for fault in "tile pipe" "tile device" "sound pipe" "sound device" "1 Hz wave"; 
     "sound pipe") rm sound/shh.wav && mkfifo sound/shh.wav ;;
     "sound device") ln -sf /dev/zero sound/shh.wav ;;
     "1 Hz wave") slow_wave >sound/shh.wav ;;
+    "wave without RIFF claiming 4 GB") claiming_wave >sound/shh.wav ;;
+    "wave without RIFF of 255 channels") channels_wave >sound/shh.wav ;;
     esac
 
     "$program" &
@@ -68,6 +86,7 @@ for fault in "tile pipe" "tile device" "sound pipe" "sound device" "1 Hz wave"; 
     answer_report
     memory=$(peak_memory)
     [ "$memory" -lt 200 ] || fail "$fault: the program took $memory MB"
+    echo "$fault: refused, peak memory $memory MB"
     end_game
 done
 echo "hostile: all checks passed"
