@@ -1,6 +1,6 @@
-#include "FailureReport.h"
+#include "platform/FailureReport.h"
 
-#include "PlatformError.h"
+#include "platform/PlatformError.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -55,15 +55,25 @@ int TextHeight(const QString &text, const QFont &font, int screenWidth)
 
 } // namespace
 
-void ShowFailure(const QString &text)
+bool BehindModalWindow(const QWidget *window)
+{
+    // A window that has just closed itself stands behind nothing: a dialog's OK button closes it
+    // through its own connection before the window's command runs, and another dialog may be
+    // the one open then.
+    const QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal != window->window() && window->isVisible();
+}
+
+void ShowFailure(const QString &text, const QString &details)
 {
     QString message = text;
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
         message += QLatin1Char('.');
     // The caption is set here rather than as the application's display name, which Qt would
     // append to every window's title.
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Сдвигунки"), QString(), QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical,
+                    QCoreApplication::translate("FailureReport", "Сдвигунки"), QString(),
+                    QMessageBox::Ok, QApplication::activeWindow());
     // A text too long for the screen, such as a damaged path, would push the box's button off
     // it: it is shortened in the middle until it fits beside the box's title, icon and buttons,
     // and shown whole, to read and copy, in the box's details.
@@ -81,8 +91,13 @@ void ShowFailure(const QString &text)
          keep /= 2)
         shown = Breakable(Shortened(message, keep), metrics, wrap);
     box.setText(shown);
+    QStringList detailed;
     if (shown != message)
-        box.setDetailedText(message);
+        detailed << message;
+    if (!details.isEmpty())
+        detailed << details;
+    if (!detailed.isEmpty())
+        box.setDetailedText(detailed.join(QStringLiteral("\n\n")));
     box.exec();
 }
 
@@ -91,7 +106,7 @@ void ReportFailure(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const EPlatformError &e) {
-        ShowFailure(e.text());
+        ShowFailure(e.text(), e.details());
     } catch (const std::exception &e) {
         ShowFailure(QString::fromLocal8Bit(e.what()));
     }
@@ -104,13 +119,17 @@ void RetryWhileInUse(const std::function<void()> &save, const QString &notSaved)
             save();
             return;
         } catch (const FileInUse &busy) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Сдвигунки"),
-                            QStringLiteral("Файл настроек занят другой копией игры. Попробовать "
-                                           "еще раз?"),
+            QMessageBox box(QMessageBox::Warning,
+                            QCoreApplication::translate("FailureReport", "Сдвигунки"),
+                            QCoreApplication::translate("FailureReport",
+                                                        "Файл настроек занят другой копией игры. "
+                                                        "Попробовать еще раз?"),
                             QMessageBox::Retry | QMessageBox::Cancel, QApplication::activeWindow());
             box.setDetailedText(busy.text());
-            box.button(QMessageBox::Retry)->setText(QStringLiteral("Повторить"));
-            box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отказаться"));
+            box.button(QMessageBox::Retry)
+                ->setText(QCoreApplication::translate("FailureReport", "Повторить"));
+            box.button(QMessageBox::Cancel)
+                ->setText(QCoreApplication::translate("FailureReport", "Отказаться"));
             box.setDefaultButton(QMessageBox::Retry);
             if (box.exec() != QMessageBox::Retry)
                 throw EPlatformError(notSaved);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandHold.h"
+#include "platform/CommandHold.h"
 
 #include <QString>
 #include <concepts>
@@ -8,12 +8,15 @@
 #include <functional>
 #include <utility>
 
+class QWidget;
+
 // The one failure report: every failure that ends a handler of ours (EPlatformError, or any
 // std::exception) is shown in one message box and the program goes on.
 
 // Shows a failure: critical icon, the program's title "Сдвигунки" as caption, the failure's
-// text with "." added when its last character sorts after ".".
-void ShowFailure(const QString &text);
+// text with "." added when its last character sorts after ".", and its details, if any, in the
+// box's details.
+void ShowFailure(const QString &text, const QString &details = QString());
 
 // Shows the text of failure, which is an EPlatformError or another std::exception.
 void ReportFailure(std::exception_ptr failure);
@@ -47,6 +50,32 @@ template <typename Handler>
 GuardedHandler<Handler> Guarded(Handler handler, void (*report)(std::exception_ptr) = ReportFailure)
 {
     return {std::move(handler), report};
+}
+
+// Whether window, shown, is behind a modal window: one is open and window is not it.
+bool BehindModalWindow(const QWidget *window);
+
+// What WindowCommand makes: Run, unless Window is behind a modal window.
+template <typename Handler> struct WindowCommandHandler {
+    const QWidget *Window;
+    Handler Run;
+
+    template <typename... Args>
+    requires std::invocable<const Handler &, Args...>
+    void operator()(Args &&...args) const
+    {
+        if (!BehindModalWindow(Window))
+            Run(std::forward<Args>(args)...);
+    }
+};
+
+// A command of a control of window (a menu item, a button, a cell): runs through Guarded, and
+// not at all while a modal window stands over window. Qt keeps the mouse, the keys and the
+// shortcuts from a window behind a modal one, but a screen reader's press reaches its controls
+// all the same, and a command run there would change what the modal window is about.
+template <typename Handler> auto WindowCommand(const QWidget *window, Handler handler)
+{
+    return Guarded(WindowCommandHandler<Handler>{window, std::move(handler)});
 }
 
 // Runs save; while it fails because another copy of the game holds the file for the moment

@@ -1,4 +1,4 @@
-#include "KeyHook.h"
+#include "platform/KeyHook.h"
 
 #include <QApplication>
 #include <QFileDialog>

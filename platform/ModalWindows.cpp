@@ -1,7 +1,7 @@
-#include "ModalWindows.h"
+#include "platform/ModalWindows.h"
 
-#include "FailureReport.h"
-#include "WindowManagerHints.h"
+#include "platform/FailureReport.h"
+#include "platform/WindowManagerHints.h"
 
 #include <QDialog>
 #include <QList>

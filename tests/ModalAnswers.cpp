@@ -1,9 +1,9 @@
-#include "ModalAnswers.h"
+#include "tests/ModalAnswers.h"
 
-#include "CreateSkin.h"
-#include "HiveFiles.h"
-#include "MainForm.h"
-#include "TestFiles.h"
+#include "game/MainForm.h"
+#include "skins/CreateSkin.h"
+#include "tests/HiveFiles.h"
+#include "tests/TestFiles.h"
 
 #include <QAction>
 #include <QDialog>
