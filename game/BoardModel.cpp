@@ -1,4 +1,4 @@
-#include "BoardModel.h"
+#include "game/BoardModel.h"
 
 #include <algorithm>
 
@@ -16,6 +16,11 @@ bool BoardModel::IsSolved() const
             return false;
     }
     return true;
+}
+
+int BoardModel::CellOf(int n) const
+{
+    return int(std::find(Board.begin() + 1, Board.end(), n) - Board.begin());
 }
 
 // The tile is the blank's neighbour on the side the move comes from; rows never wrap.

@@ -10,6 +10,10 @@
 // right of the blank to the left.
 enum class Move { Left, Up, Right, Down };
 
+// The tile in each cell: cells are numbered 1 to 16 in rows from the top left, index 0 is unused,
+// and tile 16 is the blank.
+using Cells = std::array<quint8, 17>;
+
 // The board of the 15 puzzle without any window: the tile in each cell, the blank's cell and the
 // move count, and the rules of the moves, the clicks and the shuffle. The main window shows it.
 class BoardModel
@@ -17,14 +21,15 @@ class BoardModel
 public:
     BoardModel() { Reset(); }
 
-    // Cells are numbered 1 to 16 in rows from the top left; index 0 is unused.
-    std::array<quint8, 17> Board{}; // the tile in each cell; 16 is the blank
-    quint8 EmptyCell = 16;          // the cell that holds the blank
-    qint32 MoveCount = 0;           // moves made since the last new game
+    Cells Board{};
+    quint8 EmptyCell = 16; // the cell that holds the blank
+    qint32 MoveCount = 0;  // moves made since the last new game
 
     // The solved order with the blank in cell 16; the move count is left as it is.
     void Reset();
     bool IsSolved() const;
+    // The cell that holds tile n.
+    int CellOf(int n) const;
 
     // The cell whose tile the move slides into the blank, or 0 when the blank's place makes the
     // move impossible.

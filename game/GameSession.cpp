@@ -1,7 +1,8 @@
-#include "GameSession.h"
+#include "game/GameSession.h"
 
 #include <QtCore/qnamespace.h>
 #include <chrono>
+#include <utility>
 
 GameSession::Clock GameSession::SteadyClock()
 {
@@ -11,47 +12,87 @@ GameSession::Clock GameSession::SteadyClock()
     };
 }
 
-GameSession::GameSession(GameView &view, Clock clock) : View(view), Now(std::move(clock)) {}
+GameSession::GameSession(GameView &view, RecordRule records, Clock clock)
+    : View(view), Records(std::move(records)), Now(std::move(clock))
+{
+}
+
+void GameSession::Make(const GameChange &change)
+{
+    View.Show(change);
+    Model = change.After;
+    for (Cue cue : change.Cues) {
+        if (cue == Cue::Fanfare) {
+            // Once solved the game is over: no further input moves the tiles or wins it again.
+            // It ends only once the move has sounded, as a move that fails ends no game.
+            GameRuns = false;
+            ElapsedMs = change.Result.Elapsed;
+        }
+        if (cue == Cue::Record && Records(change.Result.MoveCount) == 0)
+            continue;
+        View.Play(cue, change);
+    }
+}
 
 void GameSession::Show(const BoardModel &position)
 {
-    View.ShowCells(position.Board);
-    Model = position;
+    GameChange change;
+    change.Before = Model;
+    change.After = position;
+    Make(change);
 }
 
-void GameSession::Stop()
+void GameSession::NewGame(std::mt19937 &random)
 {
     GameRuns = false;
-}
-
-void GameSession::Shuffle(std::mt19937 &random)
-{
-    // The view matches the solved board before the first move, which shows only two cells.
-    BoardModel solved = Model;
-    solved.Reset();
-    Show(solved);
-    for (Move move : BoardModel::DrawShuffle(random))
-        MakeMove(move);
-    Model.MoveCount = 0;
+    BoardModel scrambled = Model;
+    scrambled.Reset();
+    scrambled.MoveCount = 0;
+    for (Move move : BoardModel::DrawShuffle(random)) {
+        if (scrambled.SourceCell(move) != 0)
+            scrambled.Commit(move);
+    }
+    const bool moved = scrambled.MoveCount > 0;
+    scrambled.MoveCount = 0;
+    GameChange change;
+    change.What = GameChange::NewGame;
+    change.Before = Model;
+    change.After = scrambled;
+    if (moved)
+        change.Cues = {Cue::MoveSound};
+    Make(change);
+    Start();
 }
 
 void GameSession::Start()
 {
     GameRuns = true;
+    HelpUsed = false;
     StartedAt = Now();
 }
 
-// Both pictures are shown before the model changes, so a failure to show changes nothing.
 void GameSession::MakeMove(Move move)
 {
     const int from = Model.SourceCell(move);
     if (from == 0)
         return;
-    View.ShowSlide(from, Model.EmptyCell, Model.Board[from]);
-    Model.Commit(move);
-    View.Moved();
-    if (GameRuns)
-        EndOfGame();
+    GameChange change;
+    change.What = GameChange::Moved;
+    change.Before = Model;
+    change.After = Model;
+    change.After.Commit(move);
+    change.From = from;
+    change.To = Model.EmptyCell;
+    change.Cues = {Cue::MoveSound};
+    if (GameRuns && change.After.IsSolved()) {
+        // The time is that of the solving move, not of the last tick.
+        change.What = GameChange::Solved;
+        change.Result = {change.After.MoveCount, Now() - StartedAt};
+        change.Cues = {Cue::MoveSound, Cue::Fanfare, Cue::Record};
+        if (HelpUsed)
+            change.Cues.pop_back();
+    }
+    Make(change);
 }
 
 void GameSession::Key(int key)
@@ -86,13 +127,7 @@ void GameSession::Tick()
     ElapsedMs = Now() - StartedAt;
 }
 
-void GameSession::EndOfGame()
+bool GameSession::MarkHelped()
 {
-    if (!Model.IsSolved())
-        return;
-    // Once solved the game is over: no further input moves the tiles or wins it again. The
-    // time is that of the solving move, not of the last tick.
-    GameRuns = false;
-    ElapsedMs = Now() - StartedAt;
-    View.GameWon({Model.MoveCount, ElapsedMs});
+    return GameRuns && !std::exchange(HelpUsed, true);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "BoardModel.h"
+#include "game/BoardModel.h"
 
 #include <functional>
 #include <random>
+#include <vector>
 
 // What a won game leaves for the record table and the status line.
 struct GameResult {
@@ -11,26 +12,48 @@ struct GameResult {
     qint64 Elapsed; // milliseconds from the start to the solving move
 };
 
-// Where a session shows its game: the main window, or a test's stand-in. A Show call that
-// throws must have shown nothing; the session then changes nothing either.
+// What goes with a change besides its picture, in the order the view gets them.
+enum class Cue {
+    MoveSound, // a tile has moved (or the new game's scramble is done)
+    Fanfare,   // the game is won
+    Record,    // the won game takes a place in the record table: its name is asked and stored
+};
+
+// One change of the game, told to the view as a whole before the session makes it.
+struct GameChange {
+    enum Kind {
+        Shown,   // a position put on the board as it is
+        NewGame, // a new game: the solved order scrambled, shown finished
+        Moved,   // a tile moved into the blank
+        Solved,  // the move that solved the running game; Result is the game's
+    };
+    Kind What = Shown;
+    BoardModel Before;
+    BoardModel After;
+    int From = 0; // for a move, the cell the tile leaves, which then holds the blank
+    int To = 0;   // and the cell it enters
+    GameResult Result{};
+    std::vector<Cue> Cues;
+};
+
+// Where a session shows its game: the main window, or a test's stand-in.
 class GameView
 {
 public:
-    // Shows tile board[c] in every cell c.
-    virtual void ShowCells(const std::array<quint8, 17> &board) = 0;
-    // Shows the blank in cell from, which tile leaves, and tile in cell to.
-    virtual void ShowSlide(int from, int to, int tile) = 0;
-    // A tile has moved and counted. A failure here ends the move before the end of game.
-    virtual void Moved() = 0;
-    // The solving move of a running game; the session has already ended the game.
-    virtual void GameWon(GameResult result) = 0;
+    // Shows a change before the session makes it. A Show that throws must have shown nothing;
+    // the session then changes nothing either.
+    virtual void Show(const GameChange &change) = 0;
+    // One cue of a change the session has made, in their order. A failure ends the change
+    // there: the position stands, the cues after it are not given.
+    virtual void Play(Cue cue, const GameChange &change) = 0;
 
 protected:
     ~GameView() = default;
 };
 
 // One game at a time, without a window: the board, whether a game runs, the shuffle, the
-// clock and the end of the game. Keys and clicks come here as they are and become moves.
+// clock, the end of the game and whether it wins a record place (never once it was helped). Keys
+// and clicks come here as they are and become moves; MakeMove is the move of any other caller.
 class GameSession
 {
 public:
@@ -38,8 +61,11 @@ public:
     // tests pass one they set themselves.
     using Clock = std::function<qint64()>;
     static Clock SteadyClock();
+    // The record place a won game of that many moves takes, 0 for none. Asked after the
+    // fanfare, so that a table that cannot be read leaves the game won and the fanfare heard.
+    using RecordRule = std::function<int(qint32 moveCount)>;
 
-    explicit GameSession(GameView &view, Clock clock = SteadyClock());
+    GameSession(GameView &view, RecordRule records, Clock clock = SteadyClock());
 
     const BoardModel &Position() const { return Model; }
     bool Running() const { return GameRuns; }
@@ -48,15 +74,15 @@ public:
 
     // Puts position on the board, its move count too; whether a game runs stays as it is.
     void Show(const BoardModel &position);
-    // No game runs: keys and clicks move nothing, and no move ends a game.
-    void Stop();
-    // The solved order scrambled by 170 to 229 move attempts, each shown as it is made; the
-    // moves do not count. Run while no game runs, so a scramble that ends solved wins nothing.
-    void Shuffle(std::mt19937 &random);
+    // A new game: no game runs while the solved order is scrambled by 170 to 229 move
+    // attempts, which do not count; the scrambled board is shown as one change, and then the
+    // game runs and its clock starts. A scramble that ends solved wins nothing.
+    void NewGame(std::mt19937 &random);
     // A game runs from the board as it is, and its clock starts.
     void Start();
 
-    // Any tile move, shuffle, key or click; an impossible one does nothing at all.
+    // Any tile move, key or click; an impossible one does nothing at all. The solving move of
+    // a running game ends it.
     void MakeMove(Move move);
     // An arrow key (a Qt::Key) moves while a game runs; other keys do nothing.
     void Key(int key);
@@ -64,15 +90,21 @@ public:
     void Click(int c);
     // The clock's tick: Elapsed() becomes the time since the start.
     void Tick();
+    // The running game has been shown a move of a shortest solution (a hint, or the solve that
+    // plays them): it takes no record place, however it ends. True the first time in a game.
+    bool MarkHelped();
+    bool Helped() const { return HelpUsed; }
 
 private:
-    // Ends the running game if the board is solved.
-    void EndOfGame();
+    // Shows change, makes it, then gives its cues.
+    void Make(const GameChange &change);
 
     GameView &View;
+    RecordRule Records;
     Clock Now;
     BoardModel Model;
     bool GameRuns = false;
     qint64 StartedAt = 0;
     qint64 ElapsedMs = 0;
+    bool HelpUsed = false;
 };

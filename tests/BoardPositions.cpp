@@ -1,6 +1,6 @@
-#include "BoardPositions.h"
+#include "tests/BoardPositions.h"
 
-#include "MainForm.h"
+#include "game/MainForm.h"
 
 void StartGameAt(TForm1 &form, const BoardModel &position)
 {

@@ -2,7 +2,7 @@
 
 // Boards made to order for the tests, and put on the main window through its game session.
 
-#include "BoardModel.h"
+#include "game/BoardModel.h"
 
 class TForm1;
 

@@ -1,6 +1,6 @@
 // The board model on its own, without a window: moves, clicks, the solved test and the shuffle.
-#include "BoardModel.h"
-#include "BoardPositions.h"
+#include "game/BoardModel.h"
+#include "tests/BoardPositions.h"
 
 #include <QTest>
 #include <map>

@@ -1,15 +1,16 @@
 // Playing: the four moves, new game, keys and clicks, the clock and the end of a game.
-#include "BoardPositions.h"
-#include "FailureReport.h"
-#include "HiveFiles.h"
-#include "MainForm.h"
-#include "ModalAnswers.h"
-#include "ModalWindows.h"
-#include "PictureControl.h"
-#include "StartFolder.h"
-#include "TestFiles.h"
-#include "TestMain.h"
-#include "TileFile.h"
+#include "game/MainForm.h"
+#include "platform/FailureReport.h"
+#include "platform/ModalWindows.h"
+#include "skins/PictureControl.h"
+#include "skins/TileFile.h"
+#include "tests/BoardPositions.h"
+#include "tests/HiveFiles.h"
+#include "tests/ModalAnswers.h"
+#include "tests/ScreenReader.h"
+#include "tests/StartFolder.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -91,14 +92,6 @@ QString TileName(int n)
     return true;
 }
 
-// Presses cell c as a screen reader does, through its accessible action.
-void Press(const TForm1 &form, int c)
-{
-    QAccessible::queryAccessibleInterface(form.Cell(c))
-        ->actionInterface()
-        ->doAction(QAccessibleActionInterface::pressAction());
-}
-
 } // namespace
 
 class TestGame : public QObject
@@ -128,8 +121,8 @@ private slots:
         QVERIFY(NamesMatchBoard(form));
         form.ShowPosition(BlankIn(6));
         // A press on a cell away from the blank does nothing; the press after it moves its tile.
-        Press(form, 16);
-        Press(form, 7);
+        PressControl(form.Cell(16));
+        PressControl(form.Cell(7));
         QTRY_COMPARE(form.EmptyCell(), 7);
         QCOMPARE(form.MoveCount(), 1);
         QVERIFY(NamesMatchBoard(form));
@@ -142,7 +135,7 @@ private slots:
             QStringLiteral("%1/skin/%2.bmp").arg(start.path()).arg(form.Board()[4]);
         QVERIFY(QFile::remove(tile));
         MessageBoxes boxes;
-        Press(form, 4);
+        PressControl(form.Cell(4));
         QTRY_COMPARE(boxes.texts(), QStringList{"Cannot open file " + tile + "."});
         QCOMPARE(form.EmptyCell(), 3);
 
@@ -390,13 +383,14 @@ private slots:
         QVERIFY(ForbidRecords()); // a solve asks for no name
         QVERIFY(start.ShowGame());
         TForm1 &form = start.game();
-        QList<std::array<quint8, 17>> boards;
+        QList<Cells> boards;
         for (int game = 0; game < 20; ++game) {
             // Mid-game and after a solve alike, F2 starts afresh.
             if (game % 2) {
                 StartGameAt(form, BlankIn(15));
                 QTest::keyClick(form.windowHandle(), Qt::Key_Left);
-                QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
+                // The win picture comes once the solving tile has arrived.
+                QTRY_VERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
             }
             QTest::keyClick(form.windowHandle(), Qt::Key_F2);
             QCOMPARE(form.GameActive(), 1);
@@ -499,8 +493,17 @@ private slots:
         QVERIFY(form.Cell(1)->isVisible());
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
         now += 2'500;
+        // The solving move's tile slides, then the win picture takes the grid's place.
+        qint64 slideTime = 0;
+        form.Slide().SetClock([&] { return slideTime; });
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
         now += 5'000;
+        QVERIFY(form.Slide().Running());
+        QVERIFY(form.Cell(1)->isVisible());
+        QVERIFY(form.findChild<PictureControl *>("Image17")->isHidden());
+        QVERIFY(!Timer(form)->isActive());
+        slideTime = TileSlide::Duration;
+        QTRY_VERIFY(!form.Slide().Running());
 
         QCOMPARE(form.EmptyCell(), 16);
         for (int c = 1; c <= 16; ++c)
@@ -517,6 +520,134 @@ private slots:
                           QPoint(245, 245));
         QCOMPARE(form.EmptyCell(), 16);
         QCOMPARE(form.MoveCount(), 3);
+    }
+
+    // A tile glides from its cell into the blank while the model and the cells' names have
+    // changed already: both cells show the blank behind it until it arrives.
+    void slide()
+    {
+        StartFolder start;
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
+        qint64 now = 0;
+        form.Slide().SetClock([&] { return now; });
+        StartGameAt(form, BlankIn(7));
+        QTest::keyClick(form.windowHandle(), Qt::Key_Down); // tile 3 from cell 3 down into 7
+        QCOMPARE(form.EmptyCell(), 3);
+        QVERIFY(NamesMatchBoard(form));
+        QVERIFY(ViewMatchesBoard(form));
+        QVERIFY(form.Slide().Running());
+
+        QWidget *grid = form.Cell(1)->parentWidget();
+        const QPoint top = form.Cell(3)->geometry().center();
+        const QPoint bottom = form.Cell(7)->geometry().center();
+        const QPoint between = (top + bottom) / 2;
+        const QPoint nearTop = form.Cell(3)->geometry().topLeft() + QPoint(30, 5);
+        const QPoint nearBottom = form.Cell(7)->geometry().bottomLeft() + QPoint(30, -5);
+        const QList<std::tuple<qint64, QColor, QColor, QColor>> frames = {
+            {0, TileColour(3), QColor(), TileColour(16)}, // between the cells: the grid's line
+            {50, TileColour(16), TileColour(3), TileColour(16)},
+            {99, TileColour(16), QColor(), TileColour(3)},
+        };
+        for (const auto &[time, atTop, atBetween, atBottom] : frames) {
+            now = time;
+            const QImage shot = grid->grab().toImage();
+            QCOMPARE(shot.pixelColor(nearTop), atTop);
+            if (atBetween.isValid())
+                QCOMPARE(shot.pixelColor(between), atBetween);
+            QCOMPARE(shot.pixelColor(nearBottom), atBottom);
+        }
+        now = TileSlide::Duration;
+        QTRY_VERIFY(!form.Slide().Running());
+        const QImage shot = grid->grab().toImage();
+        QCOMPARE(shot.pixelColor(top), TileColour(16));
+        QCOMPARE(shot.pixelColor(bottom), TileColour(3));
+        QVERIFY(ViewMatchesBoard(form));
+    }
+
+    // Nothing waits for a slide: the next move, a click, a menu command and a window that opens
+    // each put the gliding tile where it goes at once. A move behind a modal window slides too.
+    void inputFinishesTheSlide_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("the next move") << "key";
+        QTest::newRow("a click away from the blank") << "click";
+        QTest::newRow("a menu command") << "F3";
+        QTest::newRow("a window that opens") << "window";
+    }
+    void inputFinishesTheSlide()
+    {
+        QFETCH(QString, input);
+        StartFolder start;
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
+        form.Slide().SetClock([] { return 0; }); // no slide ends by itself
+        StartGameAt(form, BlankIn(7));
+        QTest::keyClick(form.windowHandle(), Qt::Key_Down);
+        QVERIFY(form.Slide().Running());
+        int finished = 0;
+        connect(&form.Slide(), &TileSlide::finished, [&] { ++finished; });
+        if (input == "key") {
+            QTest::keyClick(form.windowHandle(), Qt::Key_Up); // tile 3 back up
+            QCOMPARE(finished, 1);
+            QVERIFY(form.Slide().Running());
+            QCOMPARE(form.EmptyCell(), 7);
+        } else if (input == "click") {
+            QTest::mouseClick(form.Cell(16), Qt::LeftButton);
+            QVERIFY(!form.Slide().Running());
+        } else if (input == "F3") {
+            QTest::keyClick(form.windowHandle(), Qt::Key_F3);
+            QVERIFY(!form.Slide().Running());
+        } else {
+            bool runningWhenShown = true;
+            bool slidBehind = false;
+            ModalAnswers<QDialog> window([&](QDialog *dialog) {
+                runningWhenShown = form.Slide().Running();
+                QTest::keyClick(dialog->windowHandle(), Qt::Key_Up);
+                slidBehind = form.Slide().Running();
+                dialog->reject();
+            });
+            QDialog dialog(&form);
+            ExecModal(dialog);
+            QCOMPARE(window.Count, 1);
+            QVERIFY(!runningWhenShown);
+            QVERIFY(slidBehind);
+            QCOMPARE(form.EmptyCell(), 7);
+        }
+        QCOMPARE(finished, 1);
+        QVERIFY(ViewMatchesBoard(form));
+    }
+
+    // Thirty quick presses, as held keys give them, leave exactly the board they predict.
+    void quickPresses()
+    {
+        StartFolder start;
+        QVERIFY(start.ShowGame());
+        TForm1 &form = start.game();
+        StartGameAt(form, BlankIn(6));
+        BoardModel expected = BlankIn(6);
+        // Some presses meet the edge and move nothing.
+        const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Up,   Qt::Key_Up,   Qt::Key_Right,
+                                Qt::Key_Down, Qt::Key_Left, Qt::Key_Left, Qt::Key_Down};
+        const std::pair<Qt::Key, Move> moves[] = {{Qt::Key_Left, Move::Left},
+                                                  {Qt::Key_Up, Move::Up},
+                                                  {Qt::Key_Right, Move::Right},
+                                                  {Qt::Key_Down, Move::Down}};
+        for (int press = 0; press < 30; ++press) {
+            const Qt::Key key = keys[press % std::size(keys)];
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), press % 3 != 0);
+            QApplication::sendEvent(form.windowHandle(), &event);
+            for (const auto &[arrow, move] : moves) {
+                if (arrow == key && expected.SourceCell(move) != 0)
+                    expected.Commit(move);
+            }
+        }
+        QCOMPARE(form.Board(), expected.Board);
+        QCOMPARE(form.MoveCount(), expected.MoveCount);
+        QCOMPARE(expected.MoveCount, 25);
+        QVERIFY(ViewMatchesBoard(form));
+        QVERIFY(NamesMatchBoard(form));
+        QTRY_VERIFY(!form.Slide().Running());
     }
 
     // A shuffle that ends solved is no win: only a player's move can end a game.

@@ -1,25 +1,24 @@
 // The record table: which place a solved game takes, the name entry, the table window and their
 // failures.
-#include "BoardPositions.h"
-#include "CommandHold.h"
-#include "F5.h"
-#include "FEnterName6.h"
-#include "FileSizeLimit.h"
-#include "HiveFiles.h"
-#include "MainForm.h"
-#include "ModalAnswers.h"
-#include "RecordTable.h"
-#include "Registry.h"
-#include "Settings.h"
-#include "StartFolder.h"
-#include "TestMain.h"
+#include "game/MainForm.h"
+#include "platform/CommandHold.h"
+#include "store/F5.h"
+#include "store/FEnterName6.h"
+#include "store/RecordTable.h"
+#include "store/Registry.h"
+#include "store/Settings.h"
+#include "tests/BoardPositions.h"
+#include "tests/FileSizeLimit.h"
+#include "tests/HiveFiles.h"
+#include "tests/ModalAnswers.h"
+#include "tests/ScreenReader.h"
+#include "tests/StartFolder.h"
+#include "tests/TestMain.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <optional>
 
@@ -106,25 +105,6 @@ Shown ReadTableWindow(TForm5 *window)
 }
 
 const Table Defaults = {{"Ulmeno", 29}, {"", 50}, {"", 75}};
-
-// Presses the menu item of the action named name as a screen reader does: through the item's
-// accessible action, which no modal window or key filter stands in the way of. False when the
-// menus hold no such item.
-[[nodiscard]] bool PressMenuItem(TForm1 &form, const char *name)
-{
-    auto *action = form.findChild<QAction *>(name);
-    for (QObject *menu : action ? action->associatedObjects() : QObjectList()) {
-        QAccessibleInterface *items = QAccessible::queryAccessibleInterface(menu);
-        for (int i = 0; items && qobject_cast<QMenu *>(menu) && i < items->childCount(); ++i) {
-            QAccessibleInterface *item = items->child(i);
-            if (item->object() == action && item->actionInterface()) {
-                item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-                return true;
-            }
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -410,8 +390,8 @@ private slots:
         QCOMPARE(form.Board(), BoardModel().Board);
     }
 
-    // A new game started while the name is asked (a screen reader's press reaches the menu
-    // behind the name window) does not change the result: it is the won game's.
+    // A screen reader's press on Новая игра behind the name window starts no game, and the
+    // result stored is the won game's.
     void newGameWhileTheNameIsAsked()
     {
         StartFolder start;
@@ -426,7 +406,7 @@ private slots:
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
         QCOMPARE(names.Count, 1);
         QVERIFY(pressed);
-        QCOMPARE(form.GameActive(), 1);
+        QCOMPARE(form.GameActive(), 0);
         QCOMPARE(StoredTable(), (Table{{"Ann", 10}, {"Ulmeno", 29}, {"", 50}}));
     }
 

@@ -1,16 +1,16 @@
 // Sound: what the game really plays, heard through SDL's disk audio driver, which writes the
 // output's samples to a file at the pace a sound card would play them.
-#include "BoardPositions.h"
-#include "FEnterName6.h"
-#include "HiveFiles.h"
-#include "MainForm.h"
-#include "ModalAnswers.h"
-#include "PictureControl.h"
-#include "PlatformError.h"
-#include "StartFolder.h"
-#include "TestFiles.h"
-#include "TestMain.h"
-#include "WaveFile.h"
+#include "game/MainForm.h"
+#include "platform/PlatformError.h"
+#include "skins/PictureControl.h"
+#include "store/FEnterName6.h"
+#include "tests/BoardPositions.h"
+#include "tests/HiveFiles.h"
+#include "tests/ModalAnswers.h"
+#include "tests/StartFolder.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+#include "tools/WaveFile.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
@@ -211,7 +211,8 @@ private slots:
         form.ShowPosition(BlankIn(15));
         Heard heard;
         Press(form, Qt::Key_Left); // starts the move sound and solves
-        QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
+        // The win picture comes once the solving tile has arrived.
+        QTRY_VERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
         QByteArray played = heard.After(1.2);
         QCOMPARE(Wholes(played, shh), 0);
         QCOMPARE(Wholes(played, truba), 1);
@@ -381,7 +382,8 @@ private slots:
             Press(form, Qt::Key_F2);
             form.ShowPosition(BlankIn(15));
             Press(form, Qt::Key_Left); // the fanfare is loaded but not played
-            QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
+            // The win picture comes once the solving tile has arrived.
+            QTRY_VERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
             QByteArray played = heard.After(0.6);
             QCOMPARE(Starts(played, shh), 1);
             QCOMPARE(Wholes(played, shh), 1);
