@@ -1,22 +1,32 @@
-// In-process benchmarks of the real main window on the offscreen platform: start-up, a new game
-// and a move with the default skin and a large one, and cutting a large picture into a skin.
+// In-process benchmarks of the real main window on the offscreen platform: start-up, a new game,
+// a move and a frame of its slide with the default skin and a large one, a burst of arrow
+// presses, and cutting a large picture into a skin.
 // Run by bench/run.sh, which sets BENCH_DATA (the built data folder), BENCH_LARGE_SKIN (a skin
 // folder of 1000 x 1000 tiles, ending with "/"), BENCH_PHOTO (a 6000 x 4000 bitmap) and
 // BENCH_JPEG (an 8000 x 6000 JPEG, a phone photo), BENCH_PROGRESSIVE (an 11585 x 11585
 // progressive JPEG, whose decoder holds all its coefficients), BENCH_LARGEST (a 10800 x 10800
-// JPEG, about the largest picture the skin maker takes), BENCH_LONG_SOUND (a 1 GB wave) and
-// BENCH_CHANNELS_SOUND (1 MB of 255 channels of 24 bits in blocks of 1 byte).
+// JPEG, about the largest picture the skin maker takes), BENCH_COMMENTS (a 400 x 300 JPEG with
+// 98 MB of comments), BENCH_DEEP (a 7400 x 7400 PNG of 16-bit samples), BENCH_TILE and
+// BENCH_ALPHA_TILE (5792 x 5792 bitmaps of 24 bits, and of 32 with alpha), BENCH_LONG_SOUND (a
+// 1 GB wave), BENCH_CHANNELS_SOUND (1 MB of 255 channels of 24 bits in blocks of 1 byte) and
+// BENCH_NO_RIFF_SOUND and BENCH_NO_RIFF_CHANNELS_SOUND (waves without the RIFF header: 200 bytes
+// whose data chunk claims 4 GB, and 1 MB of 255 channels of 24 bits in blocks of 3 bytes).
 
-#include "Application.h"
-#include "CreateSkin.h"
-#include "MainForm.h"
-#include "MediaPlayer.h"
-#include "PictureControl.h"
-#include "PictureFile.h"
-#include "PlatformError.h"
+#include "game/MainForm.h"
+#include "platform/Application.h"
+#include "platform/PlatformError.h"
+#include "skins/CreateSkin.h"
+#include "skins/PictureControl.h"
+#include "skins/PictureFile.h"
+#include "skins/TileCache.h"
+#include "sound/MediaPlayer.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +108,86 @@ void OneMove(benchmark::State &state, const QString &skin)
         state.SkipWithError("the keys did not move the tiles as expected");
 }
 
+// One frame of a slide: the two cells the tile passes over drawn again with it where the clock
+// puts it, from its start to its arrival.
+void SlideFrame(benchmark::State &state, const QString &skin)
+{
+    auto form = ShownWindow(skin);
+    form->N2Click();
+    form->repaint();
+    qint64 now = 0;
+    form->Slide().SetClock([&] { return now; });
+    const int blank = form->EmptyCell();
+    const bool left = blank % 4 != 0;
+    QTest::keyClick(form->windowHandle(), left ? Qt::Key_Left : Qt::Key_Right);
+    const QRect cells =
+        form->Cell(blank)->geometry().united(form->Cell(left ? blank + 1 : blank - 1)->geometry());
+    qint64 frame = 0;
+    for (auto _ : state) {
+        now = 1 + frame++ * 15 % (TileSlide::Duration - 1);
+        form->Slide().repaint(cells);
+    }
+    if (!form->Slide().Running())
+        state.SkipWithError("the slide ended before its time");
+}
+
+// A key press while the last move's tile still glides: the work until the next key can be
+// taken, the tile going to and fro.
+void MoveWithSlide(benchmark::State &state, const QString &skin)
+{
+    auto form = ShownWindow(skin);
+    form->N2Click();
+    form->repaint();
+    qint64 now = 0;
+    form->Slide().SetClock([&] { return now; });
+    for (auto _ : state) {
+        const int blank = form->EmptyCell();
+        const bool left = blank % 4 != 0;
+        QKeyEvent press(QEvent::KeyPress, left ? Qt::Key_Left : Qt::Key_Right, Qt::NoModifier);
+        QElapsedTimer work;
+        work.start();
+        QApplication::sendEvent(form->windowHandle(), &press);
+        state.SetIterationTime(work.nsecsElapsed() / 1e9);
+        // Half way when the next key comes.
+        now = TileSlide::Duration / 2;
+        form->Slide().repaint();
+        now = 0;
+    }
+    if (!form->Slide().Running())
+        state.SkipWithError("no slide ran");
+}
+
+// Thirty arrow presses at auto-repeat speed (one each 33 ms, 30 a second) with the slides
+// drawn between them: the longest work of a press. Fails unless the board ends as the keys
+// predict, no press lost.
+void Burst(benchmark::State &state)
+{
+    auto form = ShownWindow();
+    const std::pair<Qt::Key, Move> keys[] = {
+        {Qt::Key_Left, Move::Left},   {Qt::Key_Up, Move::Up},     {Qt::Key_Up, Move::Up},
+        {Qt::Key_Right, Move::Right}, {Qt::Key_Down, Move::Down}, {Qt::Key_Left, Move::Left},
+        {Qt::Key_Left, Move::Left},   {Qt::Key_Down, Move::Down}};
+    for (auto _ : state) {
+        form->N2Click();
+        BoardModel expected = form->Session().Position();
+        qint64 longest = 0;
+        for (int press = 0; press < 30; ++press) {
+            const auto &[key, move] = keys[press % std::size(keys)];
+            if (expected.SourceCell(move) != 0)
+                expected.Commit(move);
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), press > 0);
+            QElapsedTimer work;
+            work.start();
+            QApplication::sendEvent(form->windowHandle(), &event);
+            longest = std::max(longest, work.nsecsElapsed());
+            QTest::qWait(33);
+        }
+        state.SetIterationTime(longest / 1e9);
+        if (form->Board() != expected.Board || form->MoveCount() != expected.MoveCount)
+            state.SkipWithError("the board is not the one the keys predict");
+    }
+}
+
 // The skin creation window's "OK" on the picture that the environment variable names; with load,
 // reading the picture too, which is the work ImageMagick does for the same tiles.
 void CutSkin(benchmark::State &state, const char *picture, bool load)
@@ -129,18 +219,20 @@ void CutSkin(benchmark::State &state, const char *picture, bool load)
     }
 }
 
-// The skin creation window's "Открыть *.bmp файл" with the picture that the environment variable
-// names chosen in its dialog, twice in a row: the second is read while the first is shown.
-void LoadTwice(benchmark::State &state, const char *picture)
+// Loading in the skin maker the pictures that the environment variables name, one after the
+// other.
+void LoadInTurn(benchmark::State &state, const QList<const char *> &pictures)
 {
     auto form = ShownWindow();
-    const QString photo = qEnvironmentVariable(picture);
     for (auto _ : state) {
         QPointer<TCreatSkin> creation = new TCreatSkin(form.get(), QDir::currentPath());
         auto *dialog = creation->findChild<QFileDialog *>(QStringLiteral("OpenPictureDialog1"));
-        for (int load = 0; load < 2; ++load) {
+        for (const char *picture : pictures) {
+            const QString photo = qEnvironmentVariable(picture);
+            // Typed into the name field: once the field has the focus, selectFile leaves it as it
+            // was, and the dialog would give the picture before again.
             QTimer::singleShot(0, dialog, [dialog, photo] {
-                dialog->selectFile(photo);
+                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(photo);
                 QMetaObject::invokeMethod(dialog, "accept");
             });
             try {
@@ -155,8 +247,30 @@ void LoadTwice(benchmark::State &state, const char *picture)
     }
 }
 
+// The skin creation window's "Открыть *.bmp файл" with the picture that the environment variable
+// names chosen in its dialog, twice in a row: the second is read while the first is shown.
+void LoadTwice(benchmark::State &state, const char *picture)
+{
+    LoadInTurn(state, {picture, picture});
+}
+
+// Reading the tile that the environment variable names, as the game reads a skin's tiles.
+void ReadLargeTile(benchmark::State &state, const char *tile)
+{
+    const QString fileName = qEnvironmentVariable(tile);
+    for (auto _ : state) {
+        TileCache cache;
+        try {
+            benchmark::DoNotOptimize(cache.Read(fileName));
+        } catch (const EPlatformError &e) {
+            state.SkipWithError(qPrintable(e.text()));
+        }
+    }
+}
+
 // Opening the sound file that the environment variable names, which is refused from its header:
-// a 1 GB wave as too long, one of 255 channels as SDL could not convert it.
+// a 1 GB wave as too long, one of 255 channels as SDL could not convert it, one without the RIFF
+// header as such.
 void RefuseSound(benchmark::State &state, const char *sound)
 {
     MediaPlayer player;
@@ -192,6 +306,18 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("NewGame/large", NewGame, LargeSkin())->Unit(ms);
     benchmark::RegisterBenchmark("Move/default", OneMove, QString())->Unit(ms);
     benchmark::RegisterBenchmark("Move/large", OneMove, LargeSkin())->Unit(ms);
+    benchmark::RegisterBenchmark("SlideFrame/default", SlideFrame, QString())->Unit(ms);
+    benchmark::RegisterBenchmark("SlideFrame/large", SlideFrame, LargeSkin())->Unit(ms);
+    benchmark::RegisterBenchmark("MoveWithSlide/default", MoveWithSlide, QString())
+        ->Unit(ms)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("MoveWithSlide/large", MoveWithSlide, LargeSkin())
+        ->Unit(ms)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("Burst/30 presses", Burst)
+        ->Unit(ms)
+        ->UseManualTime()
+        ->Iterations(5);
     benchmark::RegisterBenchmark("CutSkin/cut", CutSkin, "BENCH_PHOTO", false)->Unit(ms);
     benchmark::RegisterBenchmark("CutSkin/read+cut", CutSkin, "BENCH_PHOTO", true)->Unit(ms);
     benchmark::RegisterBenchmark("CutSkin/jpeg read+cut", CutSkin, "BENCH_JPEG", true)->Unit(ms);
@@ -200,8 +326,23 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("CutSkin/largest read+cut", CutSkin, "BENCH_LARGEST", true)
         ->Unit(ms);
     benchmark::RegisterBenchmark("SkinMaker/largest twice", LoadTwice, "BENCH_LARGEST")->Unit(ms);
+    benchmark::RegisterBenchmark("SkinMaker/comments", LoadInTurn,
+                                 QList<const char *>{"BENCH_COMMENTS"})
+        ->Unit(ms);
+    benchmark::RegisterBenchmark("SkinMaker/16-bit beside 8-bit", LoadInTurn,
+                                 QList<const char *>{"BENCH_JPEG", "BENCH_DEEP"})
+        ->Unit(ms);
+    benchmark::RegisterBenchmark("Tile/32-bit with alpha", ReadLargeTile, "BENCH_ALPHA_TILE")
+        ->Unit(ms);
+    benchmark::RegisterBenchmark("Tile/24-bit", ReadLargeTile, "BENCH_TILE")->Unit(ms);
     benchmark::RegisterBenchmark("RefuseSound/1GB", RefuseSound, "BENCH_LONG_SOUND")->Unit(ms);
     benchmark::RegisterBenchmark("RefuseSound/255 channels", RefuseSound, "BENCH_CHANNELS_SOUND")
+        ->Unit(ms);
+    benchmark::RegisterBenchmark("RefuseSound/no RIFF, 4 GB claimed", RefuseSound,
+                                 "BENCH_NO_RIFF_SOUND")
+        ->Unit(ms);
+    benchmark::RegisterBenchmark("RefuseSound/no RIFF, 255 channels", RefuseSound,
+                                 "BENCH_NO_RIFF_CHANNELS_SOUND")
         ->Unit(ms);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
