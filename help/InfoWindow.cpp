@@ -1,4 +1,4 @@
-#include "InfoWindow.h"
+#include "help/InfoWindow.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "PravilaFM.h"
+#include "help/PravilaFM.h"
 
 #include "ui_PravilaFM.h"
 

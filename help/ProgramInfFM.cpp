@@ -1,4 +1,4 @@
-#include "ProgramInfFM.h"
+#include "help/ProgramInfFM.h"
 
 #include "ui_ProgramInfFM.h"
 

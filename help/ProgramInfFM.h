@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InfoWindow.h"
+#include "help/InfoWindow.h"
 
 #include <memory>
 

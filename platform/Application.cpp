@@ -1,6 +1,7 @@
-#include "Application.h"
+#include "platform/Application.h"
 
-#include "FailureReport.h"
+#include "platform/FailureReport.h"
+#include "platform/Translation.h"
 
 #include <QEvent>
 #include <QLibraryInfo>
@@ -44,10 +45,12 @@ void ShowHold(bool held)
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
-    // Qt's own dialogs and buttons speak the program's language; without the translation they
-    // stay in English.
-    if (QtTranslator.load(QStringLiteral("qtbase_ru"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    // Qt's own dialogs and buttons speak the program's language: English is their source, and
+    // Russian comes from Qt's translation (without it they stay in English).
+    if (ProgramLanguage() == Language::English)
+        installTranslator(&ProgramTranslation());
+    else if (QtTranslator.load(QStringLiteral("qtbase_ru"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&QtTranslator);
     CommandHold::Changed = ShowHold;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "KeyHook.h"
+#include "platform/KeyHook.h"
 
 #include <QApplication>
 #include <QTranslator>
 
-// The application object: Qt's own texts in Russian, the key hook fed every event a window
-// gets, and the last resort of the failure report in notify(), for a failure that escaped its
-// handler.
+// The application object: the program's language (its translation, Qt's own texts in Russian),
+// the key hook fed every event a window gets, and the last resort of the failure report in
+// notify(), for a failure that escaped its handler.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -22,5 +22,5 @@ public:
 
 private:
     KeyHook Hook;
-    QTranslator QtTranslator; // Qt's own texts in Russian
+    QTranslator QtTranslator; // Qt's own texts in Russian, under Russian
 };

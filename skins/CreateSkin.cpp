@@ -1,11 +1,11 @@
-#include "CreateSkin.h"
+#include "skins/CreateSkin.h"
 
-#include "FailureReport.h"
-#include "ModalWindows.h"
-#include "PictureControl.h"
-#include "PictureFile.h"
-#include "PlatformError.h"
-#include "SkinWriting.h"
+#include "platform/FailureReport.h"
+#include "platform/ModalWindows.h"
+#include "platform/PlatformError.h"
+#include "skins/PictureControl.h"
+#include "skins/PictureFile.h"
+#include "skins/SkinWriting.h"
 #include "ui_CreateSkin.h"
 
 #include <QAbstractItemView>
@@ -91,7 +91,8 @@ TCreatSkin::TCreatSkin(QWidget *parent, const QString &startDir)
         {ui->BtnLoadPicture, &TCreatSkin::BtnLoadPictureClick},
     };
     for (const auto &[button, click] : buttons)
-        connect(button, &QPushButton::clicked, this, Guarded(std::bind_front(click, this)));
+        connect(button, &QPushButton::clicked, this,
+                WindowCommand(this, std::bind_front(click, this)));
 
     // Qt's own dialog, so that it runs inside the program like its other windows. A typed name
     // is taken as it stands, even when it names no file.
@@ -99,9 +100,8 @@ TCreatSkin::TCreatSkin(QWidget *parent, const QString &startDir)
     OpenPictureDialog1->setObjectName(QStringLiteral("OpenPictureDialog1"));
     OpenPictureDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenPictureDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenPictureDialog1->setNameFilters({QStringLiteral("Рисунки (*.bmp *.jpg *.jpeg *.png *.gif)"),
-                                        QStringLiteral("Точечные рисунки (*.bmp)"),
-                                        QStringLiteral("Все файлы (*)")});
+    OpenPictureDialog1->setNameFilters({tr("Рисунки (*.bmp *.jpg *.jpeg *.png *.gif)"),
+                                        tr("Точечные рисунки (*.bmp)"), tr("Все файлы (*)")});
 
     // A preview of the selected file beside the list, scaled down to fit and kept so. A file that
     // cannot be read, or not beside the pictures the windows hold, is shown as nothing: it is

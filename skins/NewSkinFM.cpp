@@ -1,9 +1,9 @@
-#include "NewSkinFM.h"
+#include "skins/NewSkinFM.h"
 
-#include "FailureReport.h"
-#include "Settings.h"
-#include "TileCache.h"
-#include "TileFile.h"
+#include "platform/FailureReport.h"
+#include "skins/TileCache.h"
+#include "skins/TileFile.h"
+#include "store/Settings.h"
 #include "ui_NewSkinFM.h"
 
 #include <QFileInfo>
@@ -17,8 +17,10 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    connect(ui->BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
-    connect(ui->BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
+    connect(ui->BitBtn1, &QPushButton::clicked, this,
+            WindowCommand(this, [this] { BitBtn1Click(); }));
+    connect(ui->BitBtn2, &QPushButton::clicked, this,
+            WindowCommand(this, [this] { BitBtn2Click(); }));
     // The labels size themselves to their text, and the window widens when the font that stands
     // in for "MS Sans Serif" is wider than the one the layout was made for, so no text is cut.
     for (QLabel *label : findChildren<QLabel *>())
@@ -77,11 +79,11 @@ void TForm4::BitBtn2Click()
         return;
     }
     if (!path.endsWith(QLatin1Char('/'))) {
-        ShowError(QStringLiteral("Ошибка !!! Попробуйте еще раз"));
+        ShowError(tr("Ошибка !!! Попробуйте еще раз"));
         return;
     }
     if (!QFileInfo(path).isDir()) {
-        ShowError(QStringLiteral("Каталог не существует"));
+        ShowError(tr("Каталог не существует"));
         return;
     }
     bool complete = true;
@@ -90,7 +92,7 @@ void TForm4::BitBtn2Click()
             complete = false;
     }
     if (!complete) {
-        ShowError(QStringLiteral("Один из файлов отсутствует"));
+        ShowError(tr("Один из файлов отсутствует"));
         return;
     }
     // A folder is stored only when all its pictures can be read: otherwise the first failure is
@@ -102,7 +104,7 @@ void TForm4::BitBtn2Click()
     // Stored while the window is open, so that a save given up leaves it open for another try.
     QString stored;
     RetryWhileInUse([&] { stored = Settings().StoreSkinFolder(path); },
-                    QStringLiteral("Выбор шкуры не сохранен"));
+                    tr("Выбор шкуры не сохранен"));
     Chosen = stored;
     reject();
 }

@@ -23,8 +23,8 @@ public:
     // The error label, red, hidden by the opener before the window is shown.
     QLabel *Label2() const;
 
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void BitBtn1Click(); // "Отмена"
+    void BitBtn2Click(); // "OK"
 
     // The folder stored by OK, as read back after the write; none when the window closed without.
     const std::optional<QString> &ChosenFolder() const { return Chosen; }

@@ -1,7 +1,7 @@
-#include "F5.h"
+#include "store/F5.h"
 
-#include "FailureReport.h"
-#include "Settings.h"
+#include "platform/FailureReport.h"
+#include "store/Settings.h"
 #include "ui_F5.h"
 
 #include <QRegularExpression>

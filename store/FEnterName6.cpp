@@ -1,6 +1,6 @@
-#include "FEnterName6.h"
+#include "store/FEnterName6.h"
 
-#include "FailureReport.h"
+#include "platform/FailureReport.h"
 #include "ui_FEnterName6.h"
 
 #include <QKeyEvent>
@@ -13,7 +13,8 @@ TForm6::TForm6(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     // The layout closes the window on OK as well; the name is taken before the window's loop ends.
-    connect(ui->BitBtn1, &QPushButton::clicked, this, Guarded([this] { BitBtn1Click(); }));
+    connect(ui->BitBtn1, &QPushButton::clicked, this,
+            WindowCommand(this, [this] { BitBtn1Click(); }));
 }
 
 TForm6::~TForm6() = default;

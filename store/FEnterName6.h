@@ -19,7 +19,7 @@ public:
     explicit TForm6(QWidget *parent);
     ~TForm6() override;
 
-    void BitBtn1Click();
+    void BitBtn1Click(); // "OK"
 
     // The name confirmed with OK; none when the window closed otherwise.
     const std::optional<QString> &EnteredName() const { return Name; }

@@ -1,13 +1,13 @@
 // The rules and About windows: their layout, how they open and close, and play behind them.
-#include "BoardPositions.h"
-#include "InfoWindow.h"
-#include "MainForm.h"
-#include "ModalAnswers.h"
-#include "ModalWindows.h"
-#include "PictureControl.h"
-#include "StartFolder.h"
-#include "TestFiles.h"
-#include "TestMain.h"
+#include "game/MainForm.h"
+#include "help/InfoWindow.h"
+#include "platform/ModalWindows.h"
+#include "skins/PictureControl.h"
+#include "tests/BoardPositions.h"
+#include "tests/ModalAnswers.h"
+#include "tests/StartFolder.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,19 +1,19 @@
 // The skin maker: its window and picture dialog, cutting a picture into tiles, and making a skin
 // again over an old one.
-#include "CreateSkin.h"
-#include "FileSizeLimit.h"
-#include "MainForm.h"
-#include "ModalAnswers.h"
-#include "NewSkinFM.h"
-#include "PictureControl.h"
-#include "PictureFile.h"
-#include "SkinCutting.h"
-#include "SkinFolderWindow.h"
-#include "StartFolder.h"
-#include "TestFiles.h"
-#include "TestMain.h"
-#include "TestPictures.h"
-#include "TileFile.h"
+#include "game/MainForm.h"
+#include "skins/CreateSkin.h"
+#include "skins/NewSkinFM.h"
+#include "skins/PictureControl.h"
+#include "skins/PictureFile.h"
+#include "skins/SkinCutting.h"
+#include "skins/TileFile.h"
+#include "tests/FileSizeLimit.h"
+#include "tests/ModalAnswers.h"
+#include "tests/SkinFolderWindow.h"
+#include "tests/StartFolder.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+#include "tests/TestPictures.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -18,4 +18,4 @@ fi
 printf '\001\002' | dd of="$tmp/gameover.jpg" bs=1 seek=11 conv=notrunc 2>/dev/null
 
 mkdir -p "$out"
-cp "$tmp/gameover.jpg" "$tmp"/icon*.png "$out"/
+cp "$tmp/gameover.jpg" "$tmp"/icon*.png "$tmp/icon.svg" "$out"/
