@@ -12,7 +12,11 @@ if [ "${1:-}" = "--all" ]; then
     shift
 fi
 source tools/packages.sh
-install_missing_packages "${test_packages[@]}"
+if $all; then
+    install_missing_packages "${test_packages[@]}" "${fuzz_packages[@]}"
+else
+    install_missing_packages "${test_packages[@]}"
+fi
 
 cmake -S . -B build -G Ninja >/dev/null
 ninja -C build
@@ -41,11 +45,11 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 # - ASan keeps freed memory in a quarantine to catch its use after free, 256 MB by default; freed
 #   pictures of up to 128 MB then stay resident, and the process's size would depend on how many
 #   large inputs came last. 64 MB still holds the few megabytes one input frees.
-# - The resident size may reach what 100,000 runs were measured to reach (hive 208 MB, picture
-#   189 MB, wave 120 MB), plus what one input may hold at once (a picture is decoded only when it
-#   fits 128 MB together with the JPEG decoder's buffers or its copy turned upright; a few
-#   megabytes for the others), plus the quarantine, with room to spare: memory that keeps
-#   growing still ends the run.
+# - The resident size may reach what 100,000 runs were measured to reach (hive 262-266 MB from an
+#   empty corpus and 336 MB on a grown one, wave 116-161 MB in ten runs from clean clones, picture
+#   215 MB), plus what one input may hold at once (a picture is decoded only when it fits 128 MB
+#   together with the JPEG decoder's buffers or its copy turned upright; a few megabytes for the
+#   others), plus the quarantine, with room to spare: memory that keeps growing still ends the run.
 fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF \
     -DSDVIGUNKI_FUZZ=ON -DCMAKE_CXX_FLAGS="$fuzz_flags" >/dev/null

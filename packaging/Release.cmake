@@ -4,7 +4,7 @@
 # carries, is the environment's when set (as Debian's builds set it) and else that same date, so
 # that two builds of one source give the same package.
 
-set(changelog ${CMAKE_CURRENT_LIST_DIR}/changelog)
+set(changelog ${CMAKE_SOURCE_DIR}/debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
 # The first line of the newest entry, "sdvigunki (<version>) unstable; ...", and its closing line,
 # " -- Name <address>  Tue, 15 Dec 2026 12:00:00 +0000".

@@ -15,7 +15,8 @@ start_xvfb
 cd "$build/data"
 "$build/sdvigunki" &
 game=$!
-window=$(wait_for_window "Сдвигунки")
+# The title is the game's name in the player's language.
+window=$(wait_for_window "(Сдвигунки|Sdvigunki)")
 focus_window "$window"
 sleep 0.5
 screenshot "$window" "$shots/start.png"

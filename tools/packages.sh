@@ -1,23 +1,24 @@
-# Installs the Debian packages that building and running need, and with test_packages what
-# testing adds, when any is missing. Sourced by run.sh and test.sh.
+# Installs the Debian packages that building and running need, and with the lists below what
+# the other uses add, when any is missing. Sourced by run.sh and test.sh.
 run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libsdl2-dev libx11-dev fonts-dejavu-core
-    # Qt's own dialogs in Russian
-    qt6-translations-l10n
-    # the scripted session on a virtual display when there is no display
-    xvfb xauth xdotool imagemagick
+    # the English translation, compiled by lrelease; Qt's own dialogs in Russian
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
 )
+# The scripted session on a virtual display when there is no display.
+headless_packages=(xvfb xauth xdotool imagemagick)
 test_packages=(
-    x11-utils python3
+    "${headless_packages[@]}" x11-utils python3
     # setfacl and getfacl: a save keeps the settings file's ACL
     acl
-    appstream desktop-file-utils dpkg-dev lintian
-    # the fuzzing of ./test.sh --all
-    clang libclang-rt-14-dev
+    # the package: built with debhelper, checked by lintian and the desktop and AppStream tools
+    appstream desktop-file-utils dpkg-dev debhelper lintian
     # real desktops: a window manager, Wayland, the accessibility bus
     openbox weston qt6-wayland dbus-daemon at-spi2-core python3-pyatspi
 )
+# The fuzzing of ./test.sh --all.
+fuzz_packages=(clang libclang-rt-14-dev)
 
 install_missing_packages() {
     local missing=()

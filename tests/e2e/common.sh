@@ -9,6 +9,9 @@ program=$(realpath "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../tools/xvfb.sh"
 
+# The program speaks the design's language (that of the C locale) whatever the machine's locale.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 work=$(mktemp -d)
 trap 'kill ${XVFB_PID:-} 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"

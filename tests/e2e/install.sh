@@ -3,7 +3,8 @@
 # new player would from the menu: the program makes the player's start directory with links to the
 # default skin and sounds, a later run keeps whatever the player changed or added there, an
 # upgrade reaches the files the player never changed, copies made by earlier versions become
-# links, and launches in pairs at once never lose a file. Also checks the installed metadata and
+# links, and launches in pairs at once never lose a file; two installations keep each other's
+# links, and a lock held on is waited for only so long. Also checks the installed metadata and
 # manual page, the command line through the installed command, takes
 # pictures of the main window at 1x and 2x (a 2x cell must show its picture pixel for pixel), and
 # builds the Debian package, checks it with lintian and runs it unpacked into a temporary root.
@@ -27,16 +28,22 @@ id=io.github.sdvigunki.sdvigunki
 # The links in the player's folder lead to the installed files, by the path the program finds.
 data=$(realpath "$prefix/share/sdvigunki")
 defaults=$(cd "$data" && echo skin/* sound/*)
-for f in skin/{1..16}.bmp sound/shh.wav sound/truba.wav sound/finish.wav; do
+for f in skin/{1..16}.bmp sound/shh.wav sound/truba.wav sound/finish.wav solver/patterns.bin; do
     [ -f "$prefix/share/sdvigunki/$f" ] || fail "no share/sdvigunki/$f"
 done
 for size in 16 32 48 64 128 256; do
     icon="$prefix/share/icons/hicolor/${size}x$size/apps/sdvigunki.png"
     [ "$(identify -format %wx%h "$icon")" = "${size}x$size" ] || fail "icon $icon"
 done
+svg="$prefix/share/icons/hicolor/scalable/apps/sdvigunki.svg"
+grep -q '<svg xmlns="http://www.w3.org/2000/svg"' "$svg" || fail "no scalable icon $svg"
 entry="$prefix/share/applications/$id.desktop"
 desktop-file-validate "$entry" || fail "the desktop entry does not validate"
-grep -qx 'Name=Сдвигунки' "$entry" || fail "the desktop entry's name"
+grep -qx 'Name=Sdvigunki' "$entry" && grep -qx 'Name\[ru\]=Сдвигунки' "$entry" ||
+    fail "the desktop entry's name"
+# Words in Russian are the Russian keywords, not the untranslated ones.
+grep -q '^Keywords\[ru\]=.*пятнашки;' "$entry" || fail "no Russian keywords"
+! grep '^Keywords=' "$entry" | LC_ALL=C grep -q '[^ -~]' || fail "untranslated keywords not in English"
 grep -qx 'Categories=Game;LogicGame;' "$entry" || fail "the desktop entry's categories"
 grep -qx 'Exec=sdvigunki' "$entry" || fail "the desktop entry's command"
 grep -qx "StartupWMClass=$id" "$entry" || fail "the desktop entry's window class"
@@ -51,7 +58,7 @@ for heading in NAME SYNOPSIS OPTIONS KEYS FILES; do
 done
 
 # The command line through the installed command: --version prepares nothing and needs no
-# display, and Qt's own options reach Qt.
+# display, and Qt's own options are taken (the platform one is checked before Qt starts).
 new_home commands
 version=$(env -u DISPLAY "$prefix/games/sdvigunki" --version) || fail "--version failed"
 [ "$version" = "sdvigunki $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
@@ -60,13 +67,13 @@ version=$(env -u DISPLAY "$prefix/games/sdvigunki" --version) || fail "--version
 status=0
 env -u DISPLAY "$prefix/games/sdvigunki" --no-such-option 2>"$work/unknown.log" || status=$?
 [ "$status" -eq 1 ] && grep -q "Unknown option 'no-such-option'" "$work/unknown.log" &&
-    grep -q '^Usage: sdvigunki' "$work/unknown.log" ||
+    grep -q '^Использование: sdvigunki' "$work/unknown.log" ||
     fail "an unknown option gave status $status: $(cat "$work/unknown.log")"
 status=0
 env -u DISPLAY "$prefix/games/sdvigunki" -platform no-such-platform 2>"$work/platform.log" ||
     status=$?
-[ "$status" -ne 0 ] && grep -q '"no-such-platform"' "$work/platform.log" ||
-    fail "-platform did not reach Qt (status $status): $(cat "$work/platform.log")"
+[ "$status" -eq 1 ] && grep -q '"no-such-platform"' "$work/platform.log" ||
+    fail "-platform was not taken (status $status): $(cat "$work/platform.log")"
 
 # Checks that every default file in the player's folder $1 but $2 is a link to the installed
 # file and that no temporary name is left (the links to the notes below are not the program's).
@@ -76,7 +83,7 @@ all_linked() {
             { echo "$1/$f is not linked"; return 1; }
     done
     local left
-    left=$(find "$1" -name '*.new*' ! -lname "$work/notes.txt")
+    left=$(find "$1" \( -name '*.new*' -o -name '*.sdvigunki-link-*' \) ! -lname "$work/notes.txt")
     [ -z "$left" ] || { echo "temporary names left in $1: $left"; return 1; }
 }
 
@@ -292,6 +299,53 @@ wait $blocked || true
 grep -q "^sdvigunki: could not open the folder $start/sound: " "$work/blocked.log" ||
     fail "the failure was not told: $(cat "$work/blocked.log")"
 [ "$(readlink "$start/skin/1.bmp")" = "$data/skin/1.bmp" ] || fail "the skin was not linked"
+
+# Two installations side by side (/usr/local beside /usr): a start of the other keeps the links
+# to this one's files while they are there; once the other's files are gone, its links lead here.
+cmake --install "$build" --prefix "$work/other" >/dev/null
+other=$(realpath "$work/other/share/sdvigunki")
+new_home two
+start="$HOME/.local/share/sdvigunki"
+# Starts the installed command $1 in the player's folder and ends it once past its preparation.
+start_once() {
+    "$1" -platform offscreen 2>/dev/null &
+    local started=$!
+    why=$(eventually runs_in $started "$start") || fail "$why"
+    kill $started
+    wait $started || true
+}
+start_once "$prefix/games/sdvigunki"
+start_once "$work/other/games/sdvigunki"
+why=$(all_linked "$start") || fail "the other installation rewrote the links: $why"
+rm -r "$start"
+start_once "$work/other/games/sdvigunki"
+[ "$(readlink "$start/skin/1.bmp")" = "$other/skin/1.bmp" ] || fail "the other installation linked nothing"
+rm -r "$work/other"
+start_once "$prefix/games/sdvigunki"
+why=$(all_linked "$start") || fail "links to a removed installation were kept: $why"
+
+# The lock is the player's alone; one that another start holds and never lets go (stopped with
+# Ctrl+Z, or another user's) is told in one line, and the game starts with what is there.
+new_home held
+start="$HOME/.local/share/sdvigunki"
+"$prefix/games/sdvigunki" -platform offscreen 2>/dev/null &
+first=$!
+why=$(eventually runs_in $first "$start") || fail "$why"
+kill $first
+wait $first || true
+[ "$(stat -c %a "$start/.lock")" = 600 ] || fail "the lock file is $(stat -c %a "$start/.lock")"
+(exec 9<"$start/.lock" && flock 9 && exec sleep infinity) &
+holder=$!
+held() { ! flock -n "$start/.lock" true || { echo "the lock is not held"; return 1; }; }
+why=$(eventually held) || fail "$why"
+"$prefix/games/sdvigunki" -platform offscreen 2>"$work/held.log" &
+waiting=$!
+why=$(eventually runs_in $waiting "$start") || fail "$why: $(cat "$work/held.log")"
+kill $waiting $holder
+wait $waiting $holder || true
+[ "$(grep -c '^sdvigunki: ' "$work/held.log")" -eq 1 ] &&
+    grep -q "^sdvigunki: could not lock $start/.lock within 5 seconds (another start holds it), so the folder was not prepared$" "$work/held.log" ||
+    fail "the held lock was not told in one line: $(cat "$work/held.log")"
 
 # The Debian package, checked by lintian and unpacked into a temporary root: nothing is installed
 # into the machine.
