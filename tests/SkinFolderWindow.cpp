@@ -1,9 +1,9 @@
-#include "SkinFolderWindow.h"
+#include "tests/SkinFolderWindow.h"
 
-#include "HiveFiles.h"
-#include "MainForm.h"
-#include "ModalAnswers.h"
-#include "NewSkinFM.h"
+#include "game/MainForm.h"
+#include "skins/NewSkinFM.h"
+#include "tests/HiveFiles.h"
+#include "tests/ModalAnswers.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,5 +1,5 @@
-#include "TestFiles.h"
-#include "TileFile.h"
+#include "tests/TestFiles.h"
+#include "skins/TileFile.h"
 
 #include <QDir>
 #include <QFile>

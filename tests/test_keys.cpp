@@ -1,10 +1,10 @@
 // The key hook through the real windows: it stays out of menus only while they have the keys, and
 // acts on each physical key press once.
-#include "BoardPositions.h"
-#include "MainForm.h"
-#include "ModalAnswers.h"
-#include "StartFolder.h"
-#include "TestMain.h"
+#include "game/MainForm.h"
+#include "tests/BoardPositions.h"
+#include "tests/ModalAnswers.h"
+#include "tests/StartFolder.h"
+#include "tests/TestMain.h"
 
 #include <QAction>
 #include <QFile>

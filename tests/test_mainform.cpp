@@ -1,16 +1,16 @@
 // The main window at start-up: layout, menu, settings seeding and start-up failures.
-#include "BoardPositions.h"
-#include "FailureReport.h"
-#include "FileSizeLimit.h"
-#include "HiveFiles.h"
-#include "MainForm.h"
-#include "ModalAnswers.h"
-#include "PictureControl.h"
-#include "PlayerRights.h"
-#include "StartFolder.h"
-#include "TestFiles.h"
-#include "TestMain.h"
-#include "TileFile.h"
+#include "game/MainForm.h"
+#include "platform/FailureReport.h"
+#include "skins/PictureControl.h"
+#include "skins/TileFile.h"
+#include "tests/BoardPositions.h"
+#include "tests/FileSizeLimit.h"
+#include "tests/HiveFiles.h"
+#include "tests/ModalAnswers.h"
+#include "tests/PlayerRights.h"
+#include "tests/StartFolder.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,9 +20,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <optional>
 #include <sys/stat.h>
 
@@ -107,6 +109,8 @@ private slots:
         const QList<QPair<QString, QList<Item>>> expected = {
             {"Игра",
              {{"N2", "Новая игра", "F2"},
+              {"N13", "Подсказка", "F6"},
+              {"N14", "Решить", "F7"},
               {"N10", "Таблица рекордов", "F5"},
               {"N3", "Выход", "F10"}}},
             {"Настройки",
@@ -325,7 +329,8 @@ private slots:
         form.ShowPosition(BlankIn(15));
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
         QCOMPARE(form.GameActive(), 0); // solved
-        QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
+        // The win picture comes once the solving tile has arrived.
+        QTRY_VERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
         QCOMPARE(boxes.texts(), QStringList(recordMessage ? 2 : 1, message));
         qputenv("HOME", home);
         player.reset();
@@ -371,6 +376,90 @@ private slots:
         QVERIFY(ReadHive().contains("\"InstDir\"=\"//\"\n\"SkinPath\"=\"//skin/\"\n"));
         // The sound is the first file start-up opens.
         QCOMPARE(boxes.texts(), QStringList{"Couldn't open //sound/shh.wav."});
+    }
+
+    // An installed game, started in the player's folder, whose stored folders are gone (stored
+    // by a build tree deleted since) asks once whether to go back to the folder's own: going
+    // back stores them in place of those gone and keeps the records; staying starts as before,
+    // with the missing file reported. Started anywhere else, or with the folders there, it asks
+    // nothing.
+    void storedFoldersGone_data()
+    {
+        QTest::addColumn<bool>("soundGone");
+        QTest::addColumn<bool>("skinGone");
+        QTest::addColumn<bool>("playerFolder");
+        QTest::addColumn<QString>("answer"); // the button pressed when asked
+        QTest::newRow("both gone, back") << true << true << true << "Вернуться";
+        QTest::newRow("both gone, stay") << true << true << true << "Оставить";
+        QTest::newRow("the sounds gone, back") << true << false << true << "Вернуться";
+        QTest::newRow("the skin gone, back") << false << true << true << "Вернуться";
+        QTest::newRow("the skin gone, stay") << false << true << true << "Оставить";
+        QTest::newRow("nothing gone") << false << false << true << "";
+        QTest::newRow("both gone, not the player's folder") << true << true << false << "";
+    }
+    void storedFoldersGone()
+    {
+        QFETCH(bool, soundGone);
+        QFETCH(bool, skinGone);
+        QFETCH(bool, playerFolder);
+        QFETCH(QString, answer);
+        StartFolder start;
+        QVERIFY(start.ready());
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        // The player's folder is the start folder, as the installed game enters it.
+        if (playerFolder)
+            QVERIFY(QFile::link(start.path(), data.path() + "/sdvigunki"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+        const QString tree = data.path() + "/deleted-clone/build/data/";
+        const QString records = "\"Pos1Name\"=\"Ann\"\n\"Pos1Xod\"=dword:00000007\n"
+                                "\"Pos2Name\"=\"Bob\"\n\"Pos2Xod\"=dword:00000008\n"
+                                "\"Pos3Name\"=\"\"\n\"Pos3Xod\"=dword:00000009\n";
+        const auto hive = [&](bool soundThere, bool skinThere) {
+            return "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brelkon]\n\"InstDir\"=\"" +
+                   (soundThere ? start.path() + "/" : tree) + "\"\n\"SkinPath\"=\"" +
+                   (skinThere ? start.path() + "/skin/" : tree + "skin/") + "\"\n" + records;
+        };
+        QVERIFY(WriteHive(hive(!soundGone, !skinGone).toUtf8()));
+
+        QStringList questions, failures;
+        ModalAnswers<QMessageBox> answers([&](QMessageBox *box) {
+            if (box->icon() != QMessageBox::Question) {
+                failures << box->text().remove(QChar(0x200B)); // the breaks it may take
+                box->accept();
+                return;
+            }
+            questions << box->text();
+            QCOMPARE(box->windowTitle(), QStringLiteral("Сдвигунки"));
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == answer)
+                    button->click();
+            }
+        });
+        TForm1 form;
+        const bool asked = playerFolder && (soundGone || skinGone);
+        const bool back = asked && answer == "Вернуться";
+        QStringList gone;
+        if (soundGone)
+            gone << tree + "sound/";
+        if (skinGone)
+            gone << tree + "skin/";
+        QCOMPARE(questions, asked ? QStringList{"Папки, записанные в настройках, не найдены:\n" +
+                                                gone.join('\n') + "\n\nВернуться к папкам игры в " +
+                                                start.path() + "? Рекорды сохранятся."}
+                                  : QStringList());
+        QCOMPARE(QString::fromUtf8(ReadHive()), hive(back || !soundGone, back || !skinGone));
+        QCOMPARE(form.SoundDir, (back || !soundGone ? start.path() + "/" : tree) + "sound/");
+        QCOMPARE(form.SkinPath, back || !skinGone ? start.path() + "/skin/" : tree + "skin/");
+        if (back || (!soundGone && !skinGone)) {
+            QCOMPARE(failures, QStringList());
+            QVERIFY(SolvedBoardShown(form));
+        } else {
+            // As before: the first file missing is reported.
+            QCOMPARE(failures, QStringList{soundGone ? "Couldn't open " + tree + "sound/shh.wav."
+                                                     : "Cannot open file " + tree + "skin/1.bmp."});
+        }
     }
 
     void exitEndsTheProgram_data()
@@ -526,6 +615,39 @@ private slots:
             checked = true;
         });
         ShowFailure(text);
+        QVERIFY(checked);
+    }
+
+    // A failure's details (why a save was refused, say) are in the box's details, after the
+    // whole text where that was shortened; the text shown stays the failure's own.
+    void failureDetailsShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("detailed");
+        const QString why = "The lock file /x/registry.reg.lock cannot be opened: …";
+        QTest::newRow("short") << "Failed to set data for 'Pos1Name'"
+                               << "Failed to set data for 'Pos1Name'" << why;
+        const QString path = "/" + QString(5000, QLatin1Char('d'));
+        QTest::newRow("shortened") << "Failed to set data for " + path << QString()
+                                   << "Failed to set data for " + path + ".\n\n" + why;
+    }
+    void failureDetailsShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(QString, detailed);
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto closeBox = qScopeGuard([&] { box->accept(); });
+            if (!shown.isEmpty())
+                QCOMPARE(box->text(), shown);
+            QCOMPARE(box->detailedText(), detailed);
+            checked = true;
+        });
+        ShowFailure(text, "The lock file /x/registry.reg.lock cannot be opened: …");
         QVERIFY(checked);
     }
 };

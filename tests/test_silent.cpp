@@ -1,14 +1,14 @@
 // A machine without sound: CTest runs this once with an audio driver that does not exist and once
 // with one whose device cannot be opened. The sound files are still opened and checked; the game
 // plays silently and says nothing about the missing sound.
-#include "BoardPositions.h"
-#include "HiveFiles.h"
-#include "MainForm.h"
-#include "ModalAnswers.h"
-#include "PictureControl.h"
-#include "PlatformError.h"
-#include "StartFolder.h"
-#include "TestMain.h"
+#include "game/MainForm.h"
+#include "platform/PlatformError.h"
+#include "skins/PictureControl.h"
+#include "tests/BoardPositions.h"
+#include "tests/HiveFiles.h"
+#include "tests/ModalAnswers.h"
+#include "tests/StartFolder.h"
+#include "tests/TestMain.h"
 
 #include <QFile>
 
@@ -31,7 +31,8 @@ private slots:
         // Solve from one move away: the move sound and the fanfare "play".
         form.ShowPosition(BlankIn(15));
         QTest::keyClick(form.windowHandle(), Qt::Key_Left);
-        QVERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
+        // The win picture comes once the solving tile has arrived.
+        QTRY_VERIFY(form.findChild<PictureControl *>("Image17")->isVisible());
         QCOMPARE(boxes.texts(), QStringList());
 
         QVERIFY(QFile::remove(start.path() + "/sound/shh.wav"));

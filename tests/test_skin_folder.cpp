@@ -1,15 +1,15 @@
 // The skin folder window (F4): its layout, the checks of a typed folder, and the skin it stores
 // and shows.
-#include "HiveFiles.h"
-#include "MainForm.h"
-#include "ModalAnswers.h"
-#include "NewSkinFM.h"
-#include "PictureControl.h"
-#include "SkinFolderWindow.h"
-#include "StartFolder.h"
-#include "TestFiles.h"
-#include "TestMain.h"
-#include "TestPictures.h"
+#include "game/MainForm.h"
+#include "skins/NewSkinFM.h"
+#include "skins/PictureControl.h"
+#include "tests/HiveFiles.h"
+#include "tests/ModalAnswers.h"
+#include "tests/SkinFolderWindow.h"
+#include "tests/StartFolder.h"
+#include "tests/TestFiles.h"
+#include "tests/TestMain.h"
+#include "tests/TestPictures.h"
 
 #include <QAbstractItemView>
 #include <QAction>
