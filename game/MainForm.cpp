@@ -482,8 +482,10 @@ void TForm1::EndSearchMessage()
 
 int TForm1::HighlightedCell() const
 {
+    if (!Highlight->isVisible())
+        return 0;
     for (int c = 1; c <= 16; ++c) {
-        if (Highlight->isVisible() && Highlight->geometry() == Cell(c)->geometry())
+        if (Highlight->geometry() == Cell(c)->geometry())
             return c;
     }
     return 0;
